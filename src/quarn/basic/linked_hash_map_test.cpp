@@ -1,0 +1,134 @@
+#include <quarn/basic/linked_hash_map.h>
+#include <quarn/basic/linked_hash_set.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+template <typename Map>
+std::vector<int> keys(const Map& map) {
+    std::vector<int> result;
+    for (const auto& entry : map) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(entry)>, int>) {
+            result.push_back(entry);
+        } else {
+            result.push_back(entry.first);
+        }
+    }
+    return result;
+}
+
+TEST(LinkedHashMap, IteratesInInsertionOrderAcrossErasures) {
+    LinkedHashMap<int, std::string> map;
+    for (int key : {5, 1, 9, 3}) {
+        map.emplace(key, std::to_string(key));
+    }
+    EXPECT_FALSE(map.emplace(1, "other").second);
+    EXPECT_EQ(map.at(1), "1") << "an existing value is kept";
+    map.erase(1);
+    map[7] = "7";
+    map.emplace(1, "again");
+    // 1 comes back at the end; the freed slot reuse must not show.
+    EXPECT_EQ(keys(map), (std::vector<int>{5, 9, 3, 7, 1}));
+    EXPECT_EQ(map.front().first, 5);
+    EXPECT_EQ(map.back().first, 1);
+    EXPECT_EQ(std::prev(map.end())->first, 1);
+}
+
+TEST(LinkedHashMap, AtOnAbsentKeyThrowsOutOfRange) {
+    LinkedHashMap<int, int> map{{1, 2}};
+    try {
+        map.at(3);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "absl::linked_hash_map::at");
+    }
+    const auto& constant = map;
+    EXPECT_THROW(constant.at(4), std::out_of_range);
+}
+
+TEST(LinkedHashMap, InsertionKeepsReferencesValid) {
+    LinkedHashMap<int, int> map;
+    auto& first = map[0];
+    first = 42;
+    for (int i = 1; i < 10000; ++i) {
+        map[i] = i;
+    }
+    EXPECT_EQ(&first, &map.at(0));
+    EXPECT_EQ(first, 42);
+}
+
+TEST(LinkedHashMap, EraseWhileIterating) {
+    LinkedHashMap<int, int> map;
+    for (int i = 0; i < 10; ++i) {
+        map[i] = i;
+    }
+    for (auto it = map.begin(); it != map.end();) {
+        it = it->first % 2 == 0 ? map.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(keys(map), (std::vector<int>{1, 3, 5, 7, 9}));
+}
+
+TEST(LinkedHashMap, CopiesAndMovesKeepOrderAndAreIndependent) {
+    LinkedHashMap<int, int> map;
+    for (int key : {4, 2, 8, 6}) {
+        map[key] = key * 10;
+    }
+    map.erase(2);
+    auto copy = map;
+    copy[2] = 0;
+    EXPECT_EQ(keys(map), (std::vector<int>{4, 8, 6}));
+    EXPECT_EQ(keys(copy), (std::vector<int>{4, 8, 6, 2}));
+    auto moved = std::move(copy);
+    EXPECT_EQ(keys(moved), (std::vector<int>{4, 8, 6, 2}));
+    moved[1] = 1;
+    EXPECT_EQ(keys(moved), (std::vector<int>{4, 8, 6, 2, 1}));
+    map = moved;
+    EXPECT_EQ(map, moved);
+}
+
+TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {
+    std::mt19937 random{7};
+    LinkedHashMap<int, int> map;
+    std::vector<std::pair<int, int>> model;
+    for (int step = 0; step < 20000; ++step) {
+        const int key = static_cast<int>(random() % 300);
+        const auto found =
+            std::find_if(model.begin(), model.end(), [key](const auto& entry) {
+                return entry.first == key;
+            });
+        if (random() % 3 == 0) {
+            EXPECT_EQ(map.erase(key), found != model.end() ? 1u : 0u);
+            if (found != model.end()) {
+                model.erase(found);
+            }
+        } else if (found == model.end()) {
+            map.emplace(key, step);
+            model.emplace_back(key, step);
+        }
+    }
+    ASSERT_EQ(map.size(), model.size());
+    auto it = map.begin();
+    for (const auto& entry : model) {
+        EXPECT_EQ(it->first, entry.first);
+        EXPECT_EQ(it->second, entry.second);
+        ++it;
+    }
+}
+
+TEST(LinkedHashSet, KeepsInsertionOrder) {
+    LinkedHashSet<int> set{3, 1, 2};
+    EXPECT_FALSE(set.insert(1).second);
+    set.erase(3);
+    set.insert(3);
+    EXPECT_EQ(keys(set), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(set.contains(2));
+    EXPECT_EQ(set.count(4), 0u);
+}
+} // namespace
+} // namespace quarn
