@@ -1,0 +1,15 @@
+#pragma once
+
+// The whole public API of the geometry layer: points, vectors, boxes,
+// elementary shapes and their measures, and nearest-neighbour search.
+
+#include <quarn/geometry/barycentric_coordinates.h>
+#include <quarn/geometry/basic_objects.h>
+#include <quarn/geometry/bounding_box.h>
+#include <quarn/geometry/distance.h>
+#include <quarn/geometry/epsilon.h>
+#include <quarn/geometry/mensuration.h>
+#include <quarn/geometry/nn_search.h>
+#include <quarn/geometry/point.h>
+#include <quarn/geometry/position.h>
+#include <quarn/geometry/vector.h>
