@@ -90,6 +90,16 @@ TEST(LinkedHashMap, CopiesAndMovesKeepOrderAndAreIndependent) {
     EXPECT_EQ(keys(moved), (std::vector<int>{4, 8, 6, 2, 1}));
     map = moved;
     EXPECT_EQ(map, moved);
+
+    // A moved-from map is empty and usable again.
+    auto target = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_FALSE(moved.contains(4));
+    moved[3] = 30;
+    EXPECT_EQ(keys(moved), (std::vector<int>{3}));
+    EXPECT_EQ(keys(target), (std::vector<int>{4, 8, 6, 2, 1}));
+    target = std::move(moved);
+    EXPECT_EQ(keys(target), (std::vector<int>{3}));
 }
 
 TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {

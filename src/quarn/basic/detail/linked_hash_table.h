@@ -2,41 +2,114 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <limits>
-#include <optional>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 
 namespace quarn {
 namespace detail {
-// Core of LinkedHashMap and LinkedHashSet: values live in a deque of nodes
-// chained in insertion order, a flat hash map finds the node of a key.
-// Erased nodes go to a free list and are reused by later insertions, which
-// are linked at the tail, so iteration always follows insertion order.
-// Insertion never moves existing values (the deque keeps references valid
-// on growth); erasure invalidates only the erased value.
+// Core of LinkedHashMap and LinkedHashSet.
+//
+// Values live in fixed-size chunks of nodes chained in insertion order;
+// chunks never move, so insertion keeps references valid. The hash index
+// stores 4-byte node numbers only and hashes the keys where they are
+// stored, so a key is held once. Erased nodes go to a free list and are
+// reused by later insertions, which are linked at the tail: iteration
+// always follows insertion order.
+//
+// The node storage is heap-allocated and the index's hasher points to it,
+// so moving a table moves neither; a moved-from table is empty and usable.
 template <typename Key, typename Value, typename KeyOf>
 class LinkedHashTable {
     using slot_t = std::uint32_t;
     static constexpr slot_t NONE = std::numeric_limits<slot_t>::max();
+    static constexpr slot_t CHUNK_BITS = 10;
+    static constexpr slot_t CHUNK_SIZE = slot_t{1} << CHUNK_BITS;
 
     struct Node {
-        std::optional<Value> value;
-        slot_t prev{NONE};
-        slot_t next{NONE};
+        Value& value() { return *std::launder(reinterpret_cast<Value*>(buffer)); }
+        const Value& value() const {
+            return *std::launder(reinterpret_cast<const Value*>(buffer));
+        }
+
+        alignas(Value) unsigned char buffer[sizeof(Value)];
+        slot_t prev;
+        slot_t next;
     };
+
+    struct Storage {
+        Storage() = default;
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+        ~Storage() { destroy_values(); }
+
+        Node& node(slot_t slot) {
+            return chunks[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)];
+        }
+        const Node& node(slot_t slot) const {
+            return chunks[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)];
+        }
+        const Key& key(slot_t slot) const { return KeyOf{}(node(slot).value()); }
+
+        void destroy_values() {
+            for (auto slot = head; slot != NONE;) {
+                auto& current = node(slot);
+                slot = current.next;
+                current.value().~Value();
+            }
+            head = NONE;
+            tail = NONE;
+        }
+
+        std::vector<std::unique_ptr<Node[]>> chunks;
+        slot_t nb_slots{0};
+        std::vector<slot_t> free;
+        slot_t head{NONE};
+        slot_t tail{NONE};
+    };
+
+    struct Slot {
+        slot_t value;
+    };
+
+    struct SlotHash {
+        using is_transparent = void;
+        std::size_t operator()(Slot slot) const {
+            return absl::Hash<Key>{}(storage->key(slot.value));
+        }
+        std::size_t operator()(const Key& key) const {
+            return absl::Hash<Key>{}(key);
+        }
+        const Storage* storage;
+    };
+
+    struct SlotEq {
+        using is_transparent = void;
+        bool operator()(Slot a, Slot b) const { return a.value == b.value; }
+        bool operator()(Slot a, const Key& b) const {
+            return storage->key(a.value) == b;
+        }
+        bool operator()(const Key& a, Slot b) const {
+            return a == storage->key(b.value);
+        }
+        const Storage* storage;
+    };
+
+    using Index = absl::flat_hash_set<Slot, SlotHash, SlotEq>;
 
 public:
     template <bool is_const>
     class Iterator {
-        using Table = std::conditional_t<is_const, const LinkedHashTable,
-                                         LinkedHashTable>;
+        using StoragePointer =
+            std::conditional_t<is_const, const Storage*, Storage*>;
 
     public:
         using iterator_category = std::bidirectional_iterator_tag;
@@ -46,18 +119,19 @@ public:
         using reference = std::conditional_t<is_const, const Value&, Value&>;
 
         Iterator() = default;
-        Iterator(Table* table, slot_t slot) : table_(table), slot_(slot) {}
+        Iterator(StoragePointer storage, slot_t slot)
+            : storage_(storage), slot_(slot) {}
         // Mutable iterators convert to constant ones.
         template <bool other_const,
                   typename = std::enable_if_t<is_const && !other_const>>
         Iterator(const Iterator<other_const>& other)
-            : table_(other.table_), slot_(other.slot_) {}
+            : storage_(other.storage_), slot_(other.slot_) {}
 
-        reference operator*() const { return *table_->nodes_[slot_].value; }
-        pointer operator->() const { return &*table_->nodes_[slot_].value; }
+        reference operator*() const { return storage_->node(slot_).value(); }
+        pointer operator->() const { return &storage_->node(slot_).value(); }
 
         Iterator& operator++() {
-            slot_ = table_->nodes_[slot_].next;
+            slot_ = storage_->node(slot_).next;
             return *this;
         }
         Iterator operator++(int) {
@@ -66,7 +140,7 @@ public:
             return copy;
         }
         Iterator& operator--() {
-            slot_ = slot_ == NONE ? table_->tail_ : table_->nodes_[slot_].prev;
+            slot_ = slot_ == NONE ? storage_->tail : storage_->node(slot_).prev;
             return *this;
         }
         Iterator operator--(int) {
@@ -87,57 +161,59 @@ public:
         template <bool>
         friend class Iterator;
 
-        Table* table_{nullptr};
+        StoragePointer storage_{nullptr};
         slot_t slot_{NONE};
     };
 
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
 
-    iterator begin() { return {this, head_}; }
-    iterator end() { return {this, NONE}; }
-    const_iterator begin() const { return {this, head_}; }
-    const_iterator end() const { return {this, NONE}; }
+    iterator begin() { return {storage_.get(), head()}; }
+    iterator end() { return {storage_.get(), NONE}; }
+    const_iterator begin() const { return {storage_.get(), head()}; }
+    const_iterator end() const { return {storage_.get(), NONE}; }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
     std::size_t size() const { return index_.size(); }
     bool empty() const { return index_.empty(); }
 
-    void reserve(std::size_t count) { index_.reserve(count); }
+    // Prepares the index for `count` keys.
+    void reserve(std::size_t count) {
+        ensure_storage();
+        index_.reserve(count);
+    }
 
+    // Removes every value and gives the memory back.
     void clear() {
-        index_.clear();
-        nodes_.clear();
-        free_.clear();
-        head_ = NONE;
-        tail_ = NONE;
+        storage_ = std::make_unique<Storage>();
+        reset_index();
     }
 
     iterator find(const Key& key) {
         const auto it = index_.find(key);
-        return it == index_.end() ? end() : make_iterator(it->second);
+        return it == index_.end() ? end() : make_iterator(it->value);
     }
     const_iterator find(const Key& key) const {
         const auto it = index_.find(key);
-        return it == index_.end() ? end() : make_iterator(it->second);
+        return it == index_.end() ? end() : make_iterator(it->value);
     }
     bool contains(const Key& key) const { return index_.contains(key); }
     std::size_t count(const Key& key) const { return index_.count(key); }
 
     // Returns the first and last values in insertion order; the table must
     // not be empty.
-    Value& front() { return *nodes_[head_].value; }
-    const Value& front() const { return *nodes_[head_].value; }
-    Value& back() { return *nodes_[tail_].value; }
-    const Value& back() const { return *nodes_[tail_].value; }
+    Value& front() { return storage_->node(storage_->head).value(); }
+    const Value& front() const { return storage_->node(storage_->head).value(); }
+    Value& back() { return storage_->node(storage_->tail).value(); }
+    const Value& back() const { return storage_->node(storage_->tail).value(); }
 
     std::size_t erase(const Key& key) {
         const auto it = index_.find(key);
         if (it == index_.end()) {
             return 0;
         }
-        const auto slot = it->second;
+        const auto slot = it->value;
         index_.erase(it);
         release(slot);
         return 1;
@@ -145,8 +221,8 @@ public:
 
     iterator erase(const_iterator position) {
         const auto slot = position.slot_;
-        const auto next = nodes_[slot].next;
-        index_.erase(KeyOf{}(*nodes_[slot].value));
+        const auto next = storage_->node(slot).next;
+        index_.erase(Slot{slot});
         release(slot);
         return make_iterator(next);
     }
@@ -169,9 +245,14 @@ public:
     }
 
 protected:
-    LinkedHashTable() = default;
-    LinkedHashTable(const LinkedHashTable& other) { copy_from(other); }
-    LinkedHashTable(LinkedHashTable&& other) noexcept { steal(other); }
+    LinkedHashTable() : storage_(std::make_unique<Storage>()) { reset_index(); }
+    LinkedHashTable(const LinkedHashTable& other) : LinkedHashTable() {
+        copy_from(other);
+    }
+    LinkedHashTable(LinkedHashTable&& other) noexcept
+        : storage_(std::move(other.storage_)), index_(std::move(other.index_)) {
+        // The index's hasher still points to the storage it came with.
+    }
     LinkedHashTable& operator=(const LinkedHashTable& other) {
         if (this != &other) {
             clear();
@@ -181,116 +262,113 @@ protected:
     }
     LinkedHashTable& operator=(LinkedHashTable&& other) noexcept {
         if (this != &other) {
-            clear();
-            steal(other);
+            std::swap(storage_, other.storage_);
+            std::swap(index_, other.index_);
         }
         return *this;
     }
     ~LinkedHashTable() = default;
 
-    iterator make_iterator(slot_t slot) { return {this, slot}; }
-    const_iterator make_iterator(slot_t slot) const { return {this, slot}; }
+    iterator make_iterator(slot_t slot) { return {storage_.get(), slot}; }
+    const_iterator make_iterator(slot_t slot) const {
+        return {storage_.get(), slot};
+    }
 
     // Finds the key or appends a value built from `args`; returns the
     // position and whether the value was inserted.
     template <typename... Args>
     std::pair<iterator, bool> emplace_key(const Key& key, Args&&... args) {
-        const auto [it, inserted] = index_.try_emplace(key, NONE);
-        if (!inserted) {
-            return {make_iterator(it->second), false};
+        ensure_storage();
+        if (const auto it = index_.find(key); it != index_.end()) {
+            return {make_iterator(it->value), false};
         }
-        slot_t slot;
+        const auto slot = acquire(std::forward<Args>(args)...);
         try {
-            slot = acquire(std::forward<Args>(args)...);
+            index_.insert(Slot{slot});
         } catch (...) {
-            index_.erase(key);
+            release(slot);
             throw;
         }
-        it->second = slot;
         return {make_iterator(slot), true};
     }
 
 private:
+    slot_t head() const { return storage_ ? storage_->head : NONE; }
+
+    // A moved-from table has no storage: give it a fresh one before use.
+    void ensure_storage() {
+        if (!storage_) {
+            clear();
+        }
+    }
+
+    void reset_index() {
+        index_ = Index(0, SlotHash{storage_.get()}, SlotEq{storage_.get()});
+    }
+
     template <typename... Args>
     slot_t acquire(Args&&... args) {
+        auto& storage = *storage_;
         slot_t slot;
-        if (free_.empty()) {
-            if (nodes_.size() >= NONE) {
+        if (storage.free.empty()) {
+            if (storage.nb_slots == NONE) {
                 throw std::length_error("LinkedHashTable is full");
             }
-            slot = static_cast<slot_t>(nodes_.size());
-            nodes_.emplace_back();
+            slot = storage.nb_slots;
+            if ((slot & (CHUNK_SIZE - 1)) == 0) {
+                storage.chunks.emplace_back(new Node[CHUNK_SIZE]);
+            }
+            ++storage.nb_slots;
         } else {
-            slot = free_.back();
-            free_.pop_back();
+            slot = storage.free.back();
+            storage.free.pop_back();
         }
-        auto& node = nodes_[slot];
+        auto& node = storage.node(slot);
         try {
-            node.value.emplace(std::forward<Args>(args)...);
+            new (node.buffer) Value(std::forward<Args>(args)...);
         } catch (...) {
-            free_.push_back(slot);
+            storage.free.push_back(slot);
             throw;
         }
-        node.prev = tail_;
+        node.prev = storage.tail;
         node.next = NONE;
-        if (tail_ == NONE) {
-            head_ = slot;
+        if (storage.tail == NONE) {
+            storage.head = slot;
         } else {
-            nodes_[tail_].next = slot;
+            storage.node(storage.tail).next = slot;
         }
-        tail_ = slot;
+        storage.tail = slot;
         return slot;
     }
 
+    // Unlinks and destroys the value of `slot`, which has left the index.
     void release(slot_t slot) {
-        auto& node = nodes_[slot];
+        auto& storage = *storage_;
+        auto& node = storage.node(slot);
         if (node.prev == NONE) {
-            head_ = node.next;
+            storage.head = node.next;
         } else {
-            nodes_[node.prev].next = node.next;
+            storage.node(node.prev).next = node.next;
         }
         if (node.next == NONE) {
-            tail_ = node.prev;
+            storage.tail = node.prev;
         } else {
-            nodes_[node.next].prev = node.prev;
+            storage.node(node.next).prev = node.prev;
         }
-        node.value.reset();
-        node.prev = NONE;
-        node.next = NONE;
-        if (index_.empty()) {
-            // Nothing left to keep stable: give the memory back.
-            nodes_.clear();
-            free_.clear();
-            head_ = NONE;
-            tail_ = NONE;
-        } else {
-            free_.push_back(slot);
-        }
+        node.value().~Value();
+        storage.free.push_back(slot);
     }
 
     void copy_from(const LinkedHashTable& other) {
         // Copies come out compact, in the same order.
         index_.reserve(other.size());
         for (const auto& value : other) {
-            const auto slot = acquire(value);
-            index_.emplace(KeyOf{}(value), slot);
+            index_.insert(Slot{acquire(value)});
         }
     }
 
-    void steal(LinkedHashTable& other) {
-        index_ = std::move(other.index_);
-        nodes_ = std::move(other.nodes_);
-        free_ = std::move(other.free_);
-        head_ = std::exchange(other.head_, NONE);
-        tail_ = std::exchange(other.tail_, NONE);
-        other.clear();
-    }
-
-    absl::flat_hash_map<Key, slot_t> index_;
-    std::deque<Node> nodes_;
-    std::vector<slot_t> free_;
-    slot_t head_{NONE};
-    slot_t tail_{NONE};
+    std::unique_ptr<Storage> storage_;
+    Index index_;
 };
 } // namespace detail
 } // namespace quarn

@@ -1,0 +1,11 @@
+#include <quarn/model/openquarn_model_library.h>
+
+namespace quarn {
+OpenQuarnModelLibrary::OpenQuarnModelLibrary() = default;
+
+void OpenQuarnModelLibrary::initialize() {
+    Singleton::instance<OpenQuarnModelLibrary>().call_initialize("Model");
+}
+
+void OpenQuarnModelLibrary::do_initialize() {}
+} // namespace quarn
