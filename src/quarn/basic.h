@@ -8,6 +8,7 @@
 #include <quarn/basic/concat.h>
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/basic/generic_mapping.h>
+#include <quarn/basic/identifier.h>
 #include <quarn/basic/index.h>
 #include <quarn/basic/library.h>
 #include <quarn/basic/linked_hash_map.h>

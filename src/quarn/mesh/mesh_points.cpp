@@ -1,0 +1,88 @@
+#include <quarn/mesh/mesh_points.h>
+
+#include <quarn/basic/concat.h>
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/mesh/vertex_set_builder.h>
+
+namespace {
+template <quarn::index_t dimension>
+void check_finite(const quarn::Point<dimension>& point, const char* operation) {
+    if (!point.is_finite()) {
+        throw quarn::OpenQuarnMeshException(
+            point, quarn::ExceptionKind::INVALID_INPUT,
+            quarn::concat("[", operation,
+                          "] Point coordinates must be finite, got ", point));
+    }
+}
+} // namespace
+
+namespace quarn {
+template <index_t dimension>
+const Point<dimension>& MeshPoints<dimension>::point(index_t vertex) const {
+    if (vertex >= points_.size()) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[MeshPoints::point] Vertex ", vertex,
+                   " out of range, number of vertices: ", points_.size()));
+    }
+    return points_[vertex];
+}
+
+template <index_t dimension>
+BoundingBox<dimension> MeshPoints<dimension>::bounding_box() const {
+    BoundingBox<dimension> box;
+    for (const auto& point : points_) {
+        box.add_point(point);
+    }
+    return box;
+}
+
+template <index_t dimension>
+void MeshPoints<dimension>::append_points(index_t count) {
+    points_.resize(points_.size() + count);
+}
+
+template <index_t dimension>
+void MeshPoints<dimension>::compact_points(
+    const std::vector<index_t>& old2new) {
+    for (index_t old = 0; old < old2new.size(); ++old) {
+        // New indices never exceed old ones: the move is safe in place.
+        if (old2new[old] != NO_ID) {
+            points_[old2new[old]] = points_[old];
+        }
+    }
+    index_t kept = 0;
+    for (const auto new_index : old2new) {
+        kept += new_index != NO_ID ? 1 : 0;
+    }
+    points_.resize(kept);
+}
+
+template <index_t dimension>
+void MeshPointsBuilder<dimension>::set_point(index_t vertex,
+                                             const Point<dimension>& point) {
+    check_finite(point, "MeshPointsBuilder::set_point");
+    if (vertex >= points_.points_.size()) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat(
+                "[MeshPointsBuilder::set_point] Vertex ", vertex,
+                " out of range, number of vertices: ", points_.points_.size()));
+    }
+    points_.points_[vertex] = point;
+}
+
+template <index_t dimension>
+index_t
+MeshPointsBuilder<dimension>::create_point(const Point<dimension>& point) {
+    check_finite(point, "MeshPointsBuilder::create_point");
+    const auto vertex = vertices_.create_vertex();
+    points_.points_[vertex] = point;
+    return vertex;
+}
+
+template class MeshPoints<2>;
+template class MeshPoints<3>;
+template class MeshPointsBuilder<2>;
+template class MeshPointsBuilder<3>;
+} // namespace quarn

@@ -1,0 +1,7 @@
+#include <quarn/mesh/detail/mesh_registration.h>
+
+namespace quarn {
+namespace detail {
+void register_solid_meshes() {}
+} // namespace detail
+} // namespace quarn
