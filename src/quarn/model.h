@@ -2,4 +2,22 @@
 
 // The whole public API of the model layer.
 
+#include <quarn/model/block.h>
+#include <quarn/model/brep.h>
+#include <quarn/model/brep_builder.h>
+#include <quarn/model/component.h>
+#include <quarn/model/component_collections.h>
+#include <quarn/model/component_mesh_elements.h>
+#include <quarn/model/component_model.h>
+#include <quarn/model/component_model_builder.h>
+#include <quarn/model/component_range.h>
+#include <quarn/model/corner.h>
+#include <quarn/model/line.h>
+#include <quarn/model/mesh_unique_vertices.h>
+#include <quarn/model/model_boundary.h>
 #include <quarn/model/openquarn_model_library.h>
+#include <quarn/model/relationships.h>
+#include <quarn/model/section.h>
+#include <quarn/model/section_builder.h>
+#include <quarn/model/surface.h>
+#include <quarn/model/vertex_identifier.h>

@@ -1,0 +1,158 @@
+#include <quarn/mesh/detail/surface_polygons.h>
+
+#include <algorithm>
+
+#include <quarn/basic/concat.h>
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/mesh/detail/surface_edge_groups.h>
+
+namespace quarn {
+namespace detail {
+std::array<index_t, 2>
+SurfacePolygons::edge_vertices(index_t polygon, local_index_t edge) const {
+    const auto first = offsets_[polygon];
+    const auto next =
+        edge + 1u == nb_polygon_vertices(polygon) ? 0u : edge + 1u;
+    return {vertices_[first + edge], vertices_[first + next]};
+}
+
+local_index_t SurfacePolygons::find_edge(index_t polygon, index_t v0,
+                                         index_t v1,
+                                         local_index_t excluded) const {
+    const auto size = nb_polygon_vertices(polygon);
+    for (index_t edge = 0; edge < size; ++edge) {
+        const auto local = static_cast<local_index_t>(edge);
+        if (local != excluded && edge_joins(polygon, local, v0, v1)) {
+            return local;
+        }
+    }
+    return NO_LID;
+}
+
+void SurfacePolygons::add_vertices(index_t count) {
+    incident_polygons_.resize(incident_polygons_.size() + count);
+}
+
+index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
+    const auto polygon = nb_polygons();
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    adjacent_polygons_.resize(vertices_.size(), NO_ID);
+    adjacent_edges_.resize(vertices_.size(), NO_LID);
+    offsets_.push_back(static_cast<index_t>(vertices_.size()));
+    // The new polygon has the largest index: appending keeps every list
+    // sorted, and a repeated vertex finds it already at the back.
+    for (const auto vertex : vertices) {
+        auto& incident = incident_polygons_[vertex];
+        if (incident.empty() || incident.back() != polygon) {
+            incident.push_back(polygon);
+        }
+    }
+    return polygon;
+}
+
+void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
+                                         index_t vertex) {
+    auto& slot_vertex = vertices_[offsets_[polygon] + local];
+    const auto previous = slot_vertex;
+    if (previous == vertex) {
+        return;
+    }
+    slot_vertex = vertex;
+    const auto corners = polygon_vertices(polygon);
+    if (std::find(corners.begin(), corners.end(), previous) == corners.end()) {
+        auto& incident = incident_polygons_[previous];
+        incident.erase(std::find(incident.begin(), incident.end(), polygon));
+    }
+    auto& incident = incident_polygons_[vertex];
+    const auto it = std::lower_bound(incident.begin(), incident.end(), polygon);
+    if (it == incident.end() || *it != polygon) {
+        incident.insert(it, polygon);
+    }
+}
+
+void SurfacePolygons::compute_adjacencies() {
+    std::fill(adjacent_polygons_.begin(), adjacent_polygons_.end(), NO_ID);
+    std::fill(adjacent_edges_.begin(), adjacent_edges_.end(), NO_LID);
+    for_each_surface_edge_group(
+        *this,
+        [this](index_t vertex, absl::Span<const SurfaceEdgeGroupEntry> group) {
+            // One polygon edge is a border; three or more make a
+            // non-manifold edge, read as a border on every side; an edge
+            // from a vertex to itself has no side to share.
+            if (group.size() != 2 || group[0].other_vertex == vertex) {
+                return;
+            }
+            set_adjacent(group[0].slot, group[1].polygon, group[1].edge);
+            set_adjacent(group[1].slot, group[0].polygon, group[0].edge);
+        });
+}
+
+void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
+    const auto nb_old = nb_polygons();
+    index_t kept_polygons = 0;
+    index_t kept_slots = 0;
+    // In place: kept data only moves towards the front, and the old end of
+    // each polygon is read before its entry can be overwritten.
+    auto begin = offsets_[0];
+    for (index_t polygon = 0; polygon < nb_old; ++polygon) {
+        const auto end = offsets_[polygon + 1];
+        if (old2new[polygon] != NO_ID) {
+            for (auto slot = begin; slot < end; ++slot) {
+                auto adjacent = adjacent_polygons_[slot];
+                auto adjacent_edge = adjacent_edges_[slot];
+                if (adjacent != NO_ID) {
+                    adjacent = old2new[adjacent];
+                    if (adjacent == NO_ID) {
+                        adjacent_edge = NO_LID;
+                    }
+                }
+                vertices_[kept_slots] = vertices_[slot];
+                adjacent_polygons_[kept_slots] = adjacent;
+                adjacent_edges_[kept_slots] = adjacent_edge;
+                ++kept_slots;
+            }
+            offsets_[++kept_polygons] = kept_slots;
+        }
+        begin = end;
+    }
+    offsets_.resize(kept_polygons + 1);
+    vertices_.resize(kept_slots);
+    adjacent_polygons_.resize(kept_slots);
+    adjacent_edges_.resize(kept_slots);
+    // New indices grow with old ones: the lists stay sorted.
+    for (auto& incident : incident_polygons_) {
+        index_t kept = 0;
+        for (const auto polygon : incident) {
+            if (old2new[polygon] != NO_ID) {
+                incident[kept++] = old2new[polygon];
+            }
+        }
+        incident.resize(kept);
+    }
+}
+
+void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {
+    for (auto& vertex : vertices_) {
+        const auto renumbered = old2new[vertex];
+        if (renumbered == NO_ID) {
+            throw OpenQuarnMeshException(
+                {}, ExceptionKind::BROKEN_EXPECTATION,
+                concat("[SurfacePolygons::renumber_vertices] Vertex ", vertex,
+                       " is deleted but still used by a polygon"));
+        }
+        vertex = renumbered;
+    }
+    index_t kept = 0;
+    for (index_t old = 0; old < old2new.size(); ++old) {
+        if (old2new[old] != NO_ID) {
+            if (old2new[old] != old) {
+                incident_polygons_[old2new[old]] =
+                    std::move(incident_polygons_[old]);
+            }
+            ++kept;
+        }
+    }
+    incident_polygons_.resize(kept);
+}
+} // namespace detail
+} // namespace quarn

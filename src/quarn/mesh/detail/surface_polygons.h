@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
+#include <absl/types/span.h>
+
+#include <quarn/basic/index.h>
+
+namespace quarn {
+namespace detail {
+// Polygon storage shared by every surface mesh, whatever its dimension.
+//
+// Polygon p owns the "slots" first_slot(p) to first_slot(p + 1) - 1, one
+// per local vertex and per local edge: slot first_slot(p) + k holds local
+// vertex k and the adjacency of local edge k (from local vertex k to
+// local vertex k + 1 modulo the vertex count). Each vertex lists the
+// polygons containing it, once each, by increasing index.
+//
+// Indices are checked by the callers (SurfaceMesh, SurfaceMeshBuilder);
+// this class trusts them.
+class SurfacePolygons {
+public:
+    // The polygons containing one vertex, by increasing index. Six fit a
+    // vertex inside a regular triangulation without a heap allocation.
+    using IncidentPolygons = absl::InlinedVector<index_t, 6>;
+
+    // Returns the number of polygons.
+    index_t nb_polygons() const {
+        return static_cast<index_t>(offsets_.size() - 1);
+    }
+
+    // Returns the total number of polygon vertices (and polygon edges).
+    index_t nb_slots() const { return static_cast<index_t>(vertices_.size()); }
+
+    // Returns the number of vertices the incidence lists cover.
+    index_t nb_vertices() const {
+        return static_cast<index_t>(incident_polygons_.size());
+    }
+
+    // Returns the slot of local vertex 0 of `polygon`; `polygon` may be
+    // nb_polygons(), giving nb_slots().
+    index_t first_slot(index_t polygon) const { return offsets_[polygon]; }
+
+    // Returns the number of vertices of `polygon`.
+    index_t nb_polygon_vertices(index_t polygon) const {
+        return offsets_[polygon + 1] - offsets_[polygon];
+    }
+
+    // Returns the vertices of `polygon` in order.
+    absl::Span<const index_t> polygon_vertices(index_t polygon) const {
+        return {vertices_.data() + offsets_[polygon],
+                nb_polygon_vertices(polygon)};
+    }
+
+    // Returns the vertex held by `slot`.
+    index_t slot_vertex(index_t slot) const { return vertices_[slot]; }
+
+    // Returns the two vertices of local edge `edge` of `polygon`, in
+    // polygon order.
+    std::array<index_t, 2> edge_vertices(index_t polygon,
+                                         local_index_t edge) const;
+
+    // Returns the polygon adjacent to the polygon edge of `slot`, NO_ID
+    // when none.
+    index_t adjacent_polygon(index_t slot) const {
+        return adjacent_polygons_[slot];
+    }
+
+    // Returns the local edge of adjacent_polygon(slot) across the polygon
+    // edge of `slot`.
+    local_index_t adjacent_edge(index_t slot) const {
+        return adjacent_edges_[slot];
+    }
+
+    // Returns the polygons containing `vertex`.
+    const IncidentPolygons& incident_polygons(index_t vertex) const {
+        return incident_polygons_[vertex];
+    }
+
+    // Tells whether local edge `edge` of `polygon` joins `v0` and `v1` in
+    // either orientation.
+    bool edge_joins(index_t polygon, local_index_t edge, index_t v0,
+                    index_t v1) const {
+        const auto ends = edge_vertices(polygon, edge);
+        return (ends[0] == v0 && ends[1] == v1) ||
+               (ends[0] == v1 && ends[1] == v0);
+    }
+
+    // Returns the first local edge of `polygon` joining `v0` and `v1` in
+    // either orientation, skipping local edge `excluded`; NO_LID when none.
+    local_index_t find_edge(index_t polygon, index_t v0, index_t v1,
+                            local_index_t excluded = NO_LID) const;
+
+    // Appends `count` vertices used by no polygon.
+    void add_vertices(index_t count);
+
+    // Appends a polygon without adjacency and returns its index. The
+    // vertices exist and the counts fit the index type.
+    index_t create_polygon(absl::Span<const index_t> vertices);
+
+    // Puts `vertex` at local vertex `local` of `polygon` and updates the
+    // incidence lists; adjacency is left as it is.
+    void set_polygon_vertex(index_t polygon, local_index_t local,
+                            index_t vertex);
+
+    // Sets the adjacency of the polygon edge of `slot` (one side only);
+    // NO_ID and NO_LID clear it.
+    void set_adjacent(index_t slot, index_t polygon, local_index_t edge) {
+        adjacent_polygons_[slot] = polygon;
+        adjacent_edges_[slot] = edge;
+    }
+
+    // Recomputes every adjacency from the vertices: two polygon edges are
+    // adjacent when they join the same two distinct vertices, in either
+    // orientation, and no other polygon edge joins them.
+    void compute_adjacencies();
+
+    // Removes the polygons whose `old2new` entry is NO_ID, moves the others
+    // to their entry (increasing, as AttributeManager::delete_elements
+    // numbers them) and clears adjacency towards removed polygons.
+    void delete_polygons(const std::vector<index_t>& old2new);
+
+    // Renumbers the vertices with `old2new`; removed vertices are used by
+    // no polygon.
+    void renumber_vertices(const std::vector<index_t>& old2new);
+
+private:
+    std::vector<index_t> offsets_{0};
+    std::vector<index_t> vertices_;
+    std::vector<index_t> adjacent_polygons_;
+    std::vector<local_index_t> adjacent_edges_;
+    std::vector<IncidentPolygons> incident_polygons_;
+};
+} // namespace detail
+} // namespace quarn

@@ -1,0 +1,155 @@
+#include <quarn/mesh/surface_mesh_builder.h>
+
+#include <algorithm>
+
+#include <quarn/basic/concat.h>
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/mesh/detail/surface_polygons.h>
+#include <quarn/mesh/mesh_factory.h>
+#include <quarn/mesh/surface_edges.h>
+#include <quarn/mesh/surface_mesh.h>
+
+namespace quarn {
+template <index_t dimension>
+std::unique_ptr<SurfaceMeshBuilder<dimension>>
+SurfaceMeshBuilder<dimension>::create(SurfaceMesh<dimension>& mesh) {
+    return MeshBuilderFactory::create_builder<SurfaceMeshBuilder>(mesh);
+}
+
+template <index_t dimension>
+SurfaceMeshBuilder<dimension>::SurfaceMeshBuilder(SurfaceMesh<dimension>& mesh)
+    : VertexSetBuilder(mesh), MeshPointsBuilder<dimension>(mesh, *this),
+      surface_(mesh) {}
+
+template <index_t dimension>
+index_t SurfaceMeshBuilder<dimension>::create_polygon(
+    absl::Span<const index_t> vertices) {
+    constexpr auto OPERATION = "SurfaceMeshBuilder::create_polygon";
+    const auto size = vertices.size();
+    const auto fixed = surface_.fixed_polygon_size();
+    if (fixed != 0 && size != fixed) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", OPERATION, "] A ", surface_.type_name().get(),
+                   " takes polygons of ", fixed, " vertices only, got ", size));
+    }
+    if (size < 3 || size > NO_LID) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", OPERATION, "] A polygon has 3 to 255 vertices, got ",
+                   size));
+    }
+    for (const auto vertex : vertices) {
+        surface_.check_vertex(vertex, OPERATION);
+    }
+    auto& polygons = *surface_.polygons_;
+    if (polygons.nb_polygons() == NO_ID - 1 ||
+        polygons.nb_slots() > NO_ID - 1 - size) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", OPERATION,
+                   "] Too many polygons: ", polygons.nb_polygons(),
+                   " polygons of ", polygons.nb_slots(), " vertices in all"));
+    }
+    const auto polygon = polygons.create_polygon(vertices);
+    surface_.polygon_attributes_.resize(polygon + 1);
+    if (surface_.edges_) {
+        surface_.edges_->add_polygon(polygon);
+    }
+    return polygon;
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::set_polygon_vertex(
+    const PolygonVertex& polygon_vertex, index_t vertex) {
+    constexpr auto OPERATION = "SurfaceMeshBuilder::set_polygon_vertex";
+    const PolygonEdge leaving{polygon_vertex.polygon_id,
+                              polygon_vertex.vertex_id};
+    const auto slot = surface_.slot(leaving, OPERATION);
+    surface_.check_vertex(vertex, OPERATION);
+    auto& polygons = *surface_.polygons_;
+    if (polygons.slot_vertex(slot) == vertex) {
+        return;
+    }
+    if (!surface_.edges_) {
+        polygons.set_polygon_vertex(leaving.polygon_id, leaving.edge_id,
+                                    vertex);
+        return;
+    }
+    // The two polygon edges ending at the local vertex change: release
+    // their edges first, then number the new pairs in local edge order.
+    const auto size = polygons.nb_polygon_vertices(leaving.polygon_id);
+    const auto first = polygons.first_slot(leaving.polygon_id);
+    const auto arriving = static_cast<local_index_t>(
+        leaving.edge_id == 0 ? size - 1 : leaving.edge_id - 1);
+    auto& edges = *surface_.edges_;
+    edges.detach_polygon_edge(first + leaving.edge_id);
+    edges.detach_polygon_edge(first + arriving);
+    polygons.set_polygon_vertex(leaving.polygon_id, leaving.edge_id, vertex);
+    for (const auto edge : {std::min(leaving.edge_id, arriving),
+                            std::max(leaving.edge_id, arriving)}) {
+        edges.attach_polygon_edge(
+            first + edge, polygons.edge_vertices(leaving.polygon_id, edge));
+    }
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::set_polygon_adjacent(
+    const PolygonEdge& polygon_edge, index_t adjacent) {
+    constexpr auto OPERATION = "SurfaceMeshBuilder::set_polygon_adjacent";
+    const auto slot = surface_.slot(polygon_edge, OPERATION);
+    surface_.check_polygon(adjacent, OPERATION);
+    const auto& polygons = *surface_.polygons_;
+    const auto ends =
+        polygons.edge_vertices(polygon_edge.polygon_id, polygon_edge.edge_id);
+    const auto edge = polygons.find_edge(
+        adjacent, ends[0], ends[1],
+        adjacent == polygon_edge.polygon_id ? polygon_edge.edge_id : NO_LID);
+    if (edge == NO_LID) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", OPERATION, "] Polygon ", adjacent,
+                   " has no edge joining vertices ", ends[0], " and ", ends[1],
+                   " of edge ", static_cast<int>(polygon_edge.edge_id),
+                   " of polygon ", polygon_edge.polygon_id));
+    }
+    surface_.polygons_->set_adjacent(slot, adjacent, edge);
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::unset_polygon_adjacent(
+    const PolygonEdge& polygon_edge) {
+    // Reads the shared offsets and writes the slot's own entries only, so
+    // that calls on distinct polygon edges do not race.
+    surface_.polygons_->set_adjacent(
+        surface_.slot(polygon_edge,
+                      "SurfaceMeshBuilder::unset_polygon_adjacent"),
+        NO_ID, NO_LID);
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::compute_polygon_adjacencies() {
+    surface_.polygons_->compute_adjacencies();
+}
+
+template <index_t dimension>
+std::vector<index_t> SurfaceMeshBuilder<dimension>::delete_polygons(
+    const std::vector<bool>& to_delete) {
+    if (to_delete.size() != surface_.nb_polygons()) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[SurfaceMeshBuilder::delete_polygons] ", to_delete.size(),
+                   " flags given for ", surface_.nb_polygons(), " polygons"));
+    }
+    // The edge list reads the polygons before they move.
+    if (surface_.edges_) {
+        surface_.edges_->delete_polygons(to_delete);
+    }
+    auto old2new = surface_.polygon_attributes_.delete_elements(to_delete);
+    surface_.polygons_->delete_polygons(old2new);
+    return old2new;
+}
+
+template class SurfaceMeshBuilder<2>;
+template class SurfaceMeshBuilder<3>;
+} // namespace quarn

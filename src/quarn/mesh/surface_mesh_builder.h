@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <absl/types/span.h>
+
+#include <quarn/mesh/element_identifiers.h>
+#include <quarn/mesh/mesh_points.h>
+#include <quarn/mesh/vertex_set_builder.h>
+
+namespace quarn {
+template <index_t dimension>
+class SurfaceMesh;
+
+// Edits a SurfaceMesh of any implementation: points, polygons, adjacency.
+// Polygon attributes and the edge list, when enabled, follow every change.
+// Never deletes vertices except through delete_isolated_vertices.
+//
+// Every method checks its indices and throws OpenQuarnMeshException
+// (kind 0) before changing anything when one is out of range.
+template <index_t dimension>
+class QUARN_MESH_API SurfaceMeshBuilder : public VertexSetBuilder,
+                                          public MeshPointsBuilder<dimension> {
+public:
+    // Returns the builder registered for the mesh's implementation;
+    // throws OpenQuarnMeshException "Cannot create mesh builder with key:
+    // <key>" when none is.
+    static std::unique_ptr<SurfaceMeshBuilder>
+    create(SurfaceMesh<dimension>& mesh);
+
+    explicit SurfaceMeshBuilder(SurfaceMesh<dimension>& mesh);
+
+    // Appends the polygon of `vertices`, in order, without adjacency, and
+    // returns its index. Vertices may repeat (the polygon is then
+    // degenerate). Throws OpenQuarnMeshException (kind 0) for fewer than 3
+    // or more than 255 vertices, a vertex out of range, or a size the
+    // implementation refuses (TriangulatedSurface: 3 only).
+    index_t create_polygon(absl::Span<const index_t> vertices);
+
+    // Puts `vertex` at a local vertex of a polygon. The adjacency of the
+    // polygon and of its neighbours is left as it is: callers reset it.
+    void set_polygon_vertex(const PolygonVertex& polygon_vertex,
+                            index_t vertex);
+
+    // Makes `adjacent` the polygon across a polygon edge, on this side
+    // only. Also records which edge of `adjacent` it is: the first one
+    // joining the same two vertices (another one than `polygon_edge` when
+    // `adjacent` is its own polygon). Throws OpenQuarnMeshException (kind
+    // 0) when `adjacent` has no such edge.
+    void set_polygon_adjacent(const PolygonEdge& polygon_edge,
+                              index_t adjacent);
+
+    // Clears the adjacency of a polygon edge, on this side only. Calls on
+    // distinct polygon edges may run concurrently through one builder.
+    void unset_polygon_adjacent(const PolygonEdge& polygon_edge);
+
+    // Recomputes every adjacency from the vertices, whatever the polygon
+    // orientations: two polygon edges are adjacent when they join the same
+    // two distinct vertices, in either orientation, and no other polygon
+    // edge of the mesh joins them. A polygon edge alone on its vertex pair,
+    // or one of three or more (non-manifold), is on the border; so is an
+    // edge from a vertex to itself. Linear for bounded vertex valences.
+    void compute_polygon_adjacencies();
+
+    // Deletes the flagged polygons; the others keep their relative order,
+    // their attributes, and their adjacency except towards deleted
+    // polygons, which is cleared. Every vertex stays. Returns, for every
+    // old polygon, its new index or NO_ID. Throws OpenQuarnMeshException
+    // (kind 0) when the flag count is not the polygon count. Linear time.
+    std::vector<index_t> delete_polygons(const std::vector<bool>& to_delete);
+
+private:
+    SurfaceMesh<dimension>& surface_;
+};
+} // namespace quarn

@@ -1,0 +1,324 @@
+#include <quarn/model/vertex_identifier.h>
+
+#include <algorithm>
+
+#include <absl/container/flat_hash_map.h>
+
+#include <quarn/basic/concat.h>
+#include <quarn/basic/openquarn_exception.h>
+
+namespace quarn {
+class VertexIdentifier::Impl {
+public:
+    index_t nb_unique_vertices() const {
+        return static_cast<index_t>(registrations_.size());
+    }
+
+    void check(index_t unique_vertex, const char* operation) const {
+        if (unique_vertex >= nb_unique_vertices()) {
+            throw OpenQuarnModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[", operation, "] Unique vertex ", unique_vertex,
+                       " out of range, number of unique vertices: ",
+                       nb_unique_vertices()));
+        }
+    }
+
+    const std::vector<ComponentMeshVertex>&
+    registrations(index_t unique_vertex) const {
+        check(unique_vertex, "VertexIdentifier::component_mesh_vertices");
+        return registrations_[unique_vertex];
+    }
+
+    index_t unique_vertex(const uuid& component, index_t vertex) const {
+        const auto it = unique_of_.find(component);
+        if (it == unique_of_.end() || vertex >= it->second.size()) {
+            return NO_ID;
+        }
+        return it->second[vertex];
+    }
+
+    const std::vector<index_t>* table(const uuid& component) const {
+        const auto it = unique_of_.find(component);
+        return it == unique_of_.end() ? nullptr : &it->second;
+    }
+
+    index_t create(index_t count) {
+        const auto first = nb_unique_vertices();
+        if (count > NO_ID - 1 - first) {
+            throw OpenQuarnModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[VertexIdentifierBuilder::create_unique_vertices] Too "
+                       "many unique vertices: ",
+                       first, " + ", count));
+        }
+        registrations_.resize(first + count);
+        return first;
+    }
+
+    void set(const ComponentMeshVertex& vertex, index_t unique_vertex) {
+        check(unique_vertex, "VertexIdentifierBuilder::set_unique_vertex");
+        if (vertex.vertex == NO_ID) {
+            throw OpenQuarnModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[VertexIdentifierBuilder::set_unique_vertex] No "
+                       "vertex given for ",
+                       vertex.component_id));
+        }
+        auto& table = unique_of_[vertex.component_id.id()];
+        if (vertex.vertex >= table.size()) {
+            table.resize(vertex.vertex + 1, NO_ID);
+        }
+        auto& current = table[vertex.vertex];
+        if (current == unique_vertex) {
+            return;
+        }
+        if (current != NO_ID) {
+            remove_registration(current, vertex);
+        }
+        registrations_[unique_vertex].push_back(vertex);
+        current = unique_vertex;
+    }
+
+    void unset(const ComponentMeshVertex& vertex) {
+        const auto it = unique_of_.find(vertex.component_id.id());
+        if (it == unique_of_.end() || vertex.vertex >= it->second.size()) {
+            return;
+        }
+        auto& current = it->second[vertex.vertex];
+        if (current != NO_ID) {
+            remove_registration(current, vertex);
+            current = NO_ID;
+        }
+    }
+
+    void update(const ComponentID& component,
+                const std::vector<index_t>& old2new) {
+        const auto it = unique_of_.find(component.id());
+        if (it == unique_of_.end()) {
+            return;
+        }
+        const auto old_table = it->second;
+        // Check everything first: nothing changes on bad input.
+        index_t new_size = 0;
+        for (index_t old = 0; old < old_table.size(); ++old) {
+            if (old_table[old] == NO_ID) {
+                continue;
+            }
+            if (old >= old2new.size()) {
+                throw OpenQuarnModelException(
+                    {}, ExceptionKind::INVALID_INPUT,
+                    concat("[VertexIdentifierBuilder::update_unique_vertices] "
+                           "No new index for registered vertex ",
+                           old, " of ", component));
+            }
+            if (old2new[old] != NO_ID) {
+                new_size = std::max(new_size, old2new[old] + 1);
+            }
+        }
+        std::vector<index_t> new_table(new_size, NO_ID);
+        for (index_t old = 0; old < old_table.size(); ++old) {
+            const auto unique_vertex = old_table[old];
+            if (unique_vertex == NO_ID || old2new[old] == NO_ID) {
+                continue;
+            }
+            auto& slot = new_table[old2new[old]];
+            if (slot != NO_ID) {
+                throw OpenQuarnModelException(
+                    {}, ExceptionKind::INVALID_INPUT,
+                    concat("[VertexIdentifierBuilder::update_unique_vertices] "
+                           "Two registered vertices of ",
+                           component, " map to vertex ", old2new[old]));
+            }
+            slot = unique_vertex;
+        }
+        // Locate every entry before changing any: a renumbered entry may
+        // carry the old index of another one.
+        std::vector<std::pair<index_t, std::size_t>> places;
+        places.reserve(old_table.size());
+        for (index_t old = 0; old < old_table.size(); ++old) {
+            const auto unique_vertex = old_table[old];
+            if (unique_vertex == NO_ID) {
+                places.emplace_back(NO_ID, 0);
+                continue;
+            }
+            const auto& list = registrations_[unique_vertex];
+            const auto entry = std::find(list.begin(), list.end(),
+                                         ComponentMeshVertex{component, old});
+            places.emplace_back(unique_vertex,
+                                static_cast<std::size_t>(entry - list.begin()));
+        }
+        bool dropped = false;
+        for (index_t old = 0; old < old_table.size(); ++old) {
+            const auto [unique_vertex, position] = places[old];
+            if (unique_vertex == NO_ID ||
+                position >= registrations_[unique_vertex].size()) {
+                continue;
+            }
+            registrations_[unique_vertex][position].vertex = old2new[old];
+            dropped = dropped || old2new[old] == NO_ID;
+        }
+        if (dropped) {
+            for (const auto& [unique_vertex, position] : places) {
+                if (unique_vertex == NO_ID) {
+                    continue;
+                }
+                auto& list = registrations_[unique_vertex];
+                list.erase(std::remove_if(list.begin(), list.end(),
+                                          [&component](const auto& entry) {
+                                              return entry.vertex == NO_ID &&
+                                                     entry.component_id ==
+                                                         component;
+                                          }),
+                           list.end());
+            }
+        }
+        it->second = std::move(new_table);
+    }
+
+    std::vector<index_t> delete_isolated() {
+        std::vector<index_t> old2new(registrations_.size(), NO_ID);
+        index_t kept = 0;
+        for (index_t old = 0; old < registrations_.size(); ++old) {
+            if (!registrations_[old].empty()) {
+                old2new[old] = kept;
+                if (kept != old) {
+                    registrations_[kept] = std::move(registrations_[old]);
+                }
+                ++kept;
+            }
+        }
+        registrations_.resize(kept);
+        if (kept != old2new.size()) {
+            for (auto& [component, table] : unique_of_) {
+                for (auto& unique_vertex : table) {
+                    if (unique_vertex != NO_ID) {
+                        unique_vertex = old2new[unique_vertex];
+                    }
+                }
+            }
+        }
+        return old2new;
+    }
+
+    void unregister(const uuid& component) {
+        const auto it = unique_of_.find(component);
+        if (it == unique_of_.end()) {
+            return;
+        }
+        for (index_t vertex = 0; vertex < it->second.size(); ++vertex) {
+            const auto unique_vertex = it->second[vertex];
+            if (unique_vertex == NO_ID) {
+                continue;
+            }
+            auto& list = registrations_[unique_vertex];
+            list.erase(
+                std::remove_if(list.begin(), list.end(),
+                               [&component](const ComponentMeshVertex& entry) {
+                                   return entry.component_id.id() == component;
+                               }),
+                list.end());
+        }
+        unique_of_.erase(it);
+    }
+
+private:
+    void remove_registration(index_t unique_vertex,
+                             const ComponentMeshVertex& vertex) {
+        auto& list = registrations_[unique_vertex];
+        const auto it = std::find(list.begin(), list.end(), vertex);
+        if (it != list.end()) {
+            list.erase(it);
+        }
+    }
+
+    std::vector<std::vector<ComponentMeshVertex>> registrations_;
+    absl::flat_hash_map<uuid, std::vector<index_t>> unique_of_;
+};
+
+VertexIdentifier::VertexIdentifier() : impl_(std::make_unique<Impl>()) {}
+VertexIdentifier::~VertexIdentifier() = default;
+VertexIdentifier::VertexIdentifier(VertexIdentifier&&) noexcept = default;
+VertexIdentifier&
+VertexIdentifier::operator=(VertexIdentifier&&) noexcept = default;
+
+index_t VertexIdentifier::nb_unique_vertices() const {
+    return impl_->nb_unique_vertices();
+}
+
+const std::vector<ComponentMeshVertex>&
+VertexIdentifier::component_mesh_vertices(index_t unique_vertex) const {
+    return impl_->registrations(unique_vertex);
+}
+
+std::vector<index_t>
+VertexIdentifier::component_mesh_vertices(index_t unique_vertex,
+                                          const uuid& component) const {
+    std::vector<index_t> result;
+    for (const auto& entry : impl_->registrations(unique_vertex)) {
+        if (entry.component_id.id() == component) {
+            result.push_back(entry.vertex);
+        }
+    }
+    return result;
+}
+
+index_t
+VertexIdentifier::unique_vertex(const ComponentMeshVertex& vertex) const {
+    return impl_->unique_vertex(vertex.component_id.id(), vertex.vertex);
+}
+
+bool VertexIdentifier::has_component_mesh_vertices(
+    index_t unique_vertex, const ComponentType& type) const {
+    for (const auto& entry : impl_->registrations(unique_vertex)) {
+        if (entry.component_id.type() == type) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<index_t>
+VertexIdentifier::unique_vertices(const uuid& component) const {
+    const auto* table = impl_->table(component);
+    return table ? *table : std::vector<index_t>{};
+}
+
+VertexIdentifierBuilder::VertexIdentifierBuilder(VertexIdentifier& identifier)
+    : identifier_(identifier) {}
+
+index_t VertexIdentifierBuilder::create_unique_vertices(index_t count) {
+    return identifier_.impl_->create(count);
+}
+
+index_t VertexIdentifierBuilder::create_unique_vertex() {
+    return identifier_.impl_->create(1);
+}
+
+void VertexIdentifierBuilder::set_unique_vertex(
+    const ComponentMeshVertex& vertex, index_t unique_vertex) {
+    identifier_.impl_->set(vertex, unique_vertex);
+}
+
+void VertexIdentifierBuilder::unset_unique_vertex(
+    const ComponentMeshVertex& vertex) {
+    identifier_.impl_->unset(vertex);
+}
+
+void VertexIdentifierBuilder::update_unique_vertices(
+    const ComponentID& component, const std::vector<index_t>& old2new) {
+    identifier_.impl_->update(component, old2new);
+}
+
+std::vector<index_t> VertexIdentifierBuilder::delete_isolated_vertices() {
+    return identifier_.impl_->delete_isolated();
+}
+
+void VertexIdentifierBuilder::unregister_component(const uuid& component) {
+    identifier_.impl_->unregister(component);
+}
+
+void VertexIdentifierBuilder::copy_identifier(const VertexIdentifier& other) {
+    *identifier_.impl_ = *other.impl_;
+}
+} // namespace quarn

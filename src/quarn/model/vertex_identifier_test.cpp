@@ -1,0 +1,78 @@
+#include <quarn/model/vertex_identifier.h>
+
+#include <gtest/gtest.h>
+
+#include <quarn/basic/openquarn_exception.h>
+
+namespace quarn {
+namespace {
+using Cmvs = std::vector<ComponentMeshVertex>;
+
+class VertexIdentifierTest : public ::testing::Test {
+protected:
+    VertexIdentifierTest() : builder(identifier) {
+        EXPECT_EQ(builder.create_unique_vertices(3), 0u);
+    }
+
+    ComponentMeshVertex line(index_t v) const { return {line_id, v}; }
+    ComponentMeshVertex surface(index_t v) const { return {surface_id, v}; }
+
+    ComponentID line_id{ComponentType{"Line"}, uuid{}};
+    ComponentID surface_id{ComponentType{"Surface"}, uuid{}};
+    VertexIdentifier identifier;
+    VertexIdentifierBuilder builder;
+};
+
+TEST_F(VertexIdentifierTest, RegistrationsMoveAndNeverDuplicate) {
+    builder.set_unique_vertex(line(0), 0);
+    builder.set_unique_vertex(surface(4), 0);
+    builder.set_unique_vertex(line(1), 1);
+    builder.set_unique_vertex(line(0), 0);
+    EXPECT_EQ(identifier.component_mesh_vertices(0),
+              (Cmvs{line(0), surface(4)}));
+    builder.set_unique_vertex(line(0), 2);
+    EXPECT_EQ(identifier.component_mesh_vertices(0), (Cmvs{surface(4)}));
+    EXPECT_EQ(identifier.component_mesh_vertices(2), (Cmvs{line(0)}));
+    EXPECT_EQ(identifier.unique_vertex(line(0)), 2u);
+    EXPECT_EQ(identifier.unique_vertex(line(7)), NO_ID);
+    EXPECT_EQ(identifier.unique_vertex(surface(3)), NO_ID);
+    EXPECT_TRUE(
+        identifier.has_component_mesh_vertices(0, ComponentType{"Surface"}));
+    EXPECT_FALSE(
+        identifier.has_component_mesh_vertices(0, ComponentType{"Line"}));
+    EXPECT_THROW(builder.set_unique_vertex(line(3), 3),
+                 OpenQuarnModelException);
+    EXPECT_THROW(identifier.component_mesh_vertices(3),
+                 OpenQuarnModelException);
+}
+
+TEST_F(VertexIdentifierTest, UpdateHandlesPermutationsInPlace) {
+    builder.set_unique_vertex(line(0), 0);
+    builder.set_unique_vertex(line(1), 0);
+    builder.set_unique_vertex(surface(0), 0);
+    builder.set_unique_vertex(line(2), 1);
+    // Swap 0 and 1 and drop 2: entries keep their place in the lists.
+    builder.update_unique_vertices(line_id, {1, 0, NO_ID});
+    EXPECT_EQ(identifier.component_mesh_vertices(0),
+              (Cmvs{line(1), line(0), surface(0)}));
+    EXPECT_TRUE(identifier.component_mesh_vertices(1).empty());
+    EXPECT_EQ(identifier.unique_vertex(line(2)), NO_ID);
+    EXPECT_THROW(builder.update_unique_vertices(line_id, {0, 0}),
+                 OpenQuarnModelException)
+        << "two vertices cannot become one";
+    EXPECT_EQ(identifier.unique_vertex(line(0)), 0u) << "nothing changed";
+}
+
+TEST_F(VertexIdentifierTest, DeleteIsolatedAndUnregister) {
+    builder.set_unique_vertex(line(0), 0);
+    builder.set_unique_vertex(surface(5), 2);
+    const auto old2new = builder.delete_isolated_vertices();
+    EXPECT_EQ(old2new, (std::vector<index_t>{0, NO_ID, 1}));
+    EXPECT_EQ(identifier.nb_unique_vertices(), 2u);
+    EXPECT_EQ(identifier.unique_vertex(surface(5)), 1u);
+    builder.unregister_component(surface_id.id());
+    EXPECT_TRUE(identifier.component_mesh_vertices(1).empty());
+    EXPECT_EQ(identifier.unique_vertex(surface(5)), NO_ID);
+}
+} // namespace
+} // namespace quarn
