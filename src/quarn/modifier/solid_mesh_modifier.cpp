@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <absl/container/inlined_vector.h>
+
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/solid_edges.h>
@@ -16,9 +18,12 @@ using quarn::index_t;
 using quarn::local_index_t;
 using Facets = std::vector<std::vector<local_index_t>>;
 
+// A facet's vertex set, kept inline: facets are compared in hot loops.
+using SortedVertices = absl::InlinedVector<index_t, 8>;
+
 template <typename Container>
-std::vector<index_t> sorted(const Container& values) {
-    std::vector<index_t> result(values.begin(), values.end());
+SortedVertices sorted(const Container& values) {
+    SortedVertices result(values.begin(), values.end());
     std::sort(result.begin(), result.end());
     return result;
 }
@@ -305,8 +310,8 @@ private:
         }
     }
 
-    std::optional<local_index_t>
-    find_facet(index_t polyhedron, const std::vector<index_t>& key) const {
+    std::optional<local_index_t> find_facet(index_t polyhedron,
+                                            const SortedVertices& key) const {
         for (local_index_t f = 0; f < mesh_.nb_polyhedron_facets(polyhedron);
              ++f) {
             if (mesh_.nb_polyhedron_facet_vertices({polyhedron, f}) ==
@@ -317,6 +322,17 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // Tells whether `polyhedron` has every vertex of `vertices`: a cheap
+    // filter before comparing facets.
+    bool holds_all(index_t polyhedron, const SortedVertices& vertices) const {
+        for (const auto vertex : vertices) {
+            if (!mesh_.vertex_in_polyhedron(polyhedron, vertex)) {
+                return false;
+            }
+        }
+        return true;
     }
 
     index_t create_copy(index_t polyhedron,
@@ -343,7 +359,7 @@ private:
                 for (const auto& around :
                      mesh_.polyhedra_around_vertex(vertices[0])) {
                     const auto other = around.polyhedron_id;
-                    if (!is_active(other)) {
+                    if (!is_active(other) || !holds_all(other, key)) {
                         continue;
                     }
                     if (const auto facet = find_facet(other, key)) {
