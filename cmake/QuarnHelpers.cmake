@@ -31,7 +31,8 @@ function(quarn_add_layer layer)
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quarn/${ARG_HEADER_DIR}
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h"
+        PATTERN "testing" EXCLUDE)
     install(FILES ${PROJECT_BINARY_DIR}/include/quarn/${ARG_HEADER_DIR}/${layer}_export.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quarn/${ARG_HEADER_DIR})
     install(FILES ${PROJECT_SOURCE_DIR}/src/quarn/${layer}.h
