@@ -21,3 +21,9 @@
 #include <quarn/model/section_builder.h>
 #include <quarn/model/surface.h>
 #include <quarn/model/vertex_identifier.h>
+#include <quarn/model/build_model_boundaries.h>
+#include <quarn/model/convert_brep_into_solid.h>
+#include <quarn/model/convert_component_mesh.h>
+#include <quarn/model/split_along_mesh_borders.h>
+#include <quarn/model/surface_radial_sort.h>
+#include <quarn/model/transfer_brep_metadata.h>
