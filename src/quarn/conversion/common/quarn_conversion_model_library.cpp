@@ -7,8 +7,7 @@ namespace quarn {
 QuarnConversionModelLibrary::QuarnConversionModelLibrary() = default;
 
 void QuarnConversionModelLibrary::initialize() {
-    Singleton::instance<QuarnConversionModelLibrary>().call_initialize(
-        "Model");
+    Singleton::instance<QuarnConversionModelLibrary>().call_initialize("Model");
 }
 
 void QuarnConversionModelLibrary::do_initialize() {
