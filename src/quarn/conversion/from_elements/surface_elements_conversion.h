@@ -1,0 +1,24 @@
+#pragma once
+
+#include <absl/types/span.h>
+
+#include <quarn/conversion/conversion_export.h>
+#include <quarn/conversion/from_elements/elements_conversion.h>
+#include <quarn/model/section.h>
+
+namespace quarn {
+template <index_t dimension>
+class SurfaceMesh;
+
+// Converts a surface mesh into a Section: the listed vertices become
+// corners, the listed edges (indices into the mesh's edge list, see
+// SurfaceEdges for their numbering) become line edges, and the mesh border
+// always becomes lines. The mesh is changed: its edge list is enabled and
+// its adjacency across listed line edges is cut. Throws
+// QuarnConversionModelException (kind 0) when a listed index is out of
+// range.
+QUARN_CONVERSION_API ElementsConversion<Section>
+convert_surface_elements_into_section(SurfaceMesh<2>& surface,
+                                      absl::Span<const index_t> corner_vertices,
+                                      absl::Span<const index_t> line_edges);
+} // namespace quarn
