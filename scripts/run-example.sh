@@ -12,5 +12,5 @@ build="$root/build/release"
 # shellcheck disable=SC2046
 cmake -S . -B "$build" $(quarn_cmake_arguments) -DCMAKE_BUILD_TYPE=Release \
     -DQUARN_BUILD_TESTS=OFF -DQUARN_BUILD_BENCHMARKS=OFF
-cmake --build "$build" -j "$(nproc)" --target quarn-weld
-"$build/tools/quarn-weld" data/points.xyz
+cmake --build "$build" -j "$(nproc)" --target quarn-section
+"$build/tools/quarn-section" data/section.obj

@@ -13,3 +13,7 @@
 #include <quarn/geometry/point.h>
 #include <quarn/geometry/position.h>
 #include <quarn/geometry/vector.h>
+#include <quarn/geometry/aabb_tree.h>
+#include <quarn/geometry/intersection.h>
+#include <quarn/geometry/ray.h>
+#include <quarn/geometry/triangle_distance.h>

@@ -37,3 +37,14 @@
 #include <quarn/mesh/tetrahedral_solid_builder.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
+#include <quarn/mesh/aabb_tree_creation.h>
+#include <quarn/mesh/mesh_partitionner.h>
+#include <quarn/mesh/point_inside_closed_surface.h>
+#include <quarn/mesh/graph_identifier.h>
+#include <quarn/mesh/repair_polygon_orientations.h>
+#include <quarn/mesh/solid_identifier.h>
+#include <quarn/mesh/split_along_solid_facets.h>
+#include <quarn/mesh/surface_identifier.h>
+#include <quarn/mesh/tetrahedral_solid_conversion.h>
+#include <quarn/mesh/triangulate_surface_mesh.h>
+#include <quarn/mesh/triangulated_surface_conversion.h>

@@ -1,0 +1,155 @@
+// Connected parts and orientation repair on triangulated surfaces of space:
+// a grid of side x side squares, each cut into two triangles (side 708:
+// 1 M triangles on about 500 k vertices), half of them reversed at random.
+// The triangles come row by row, as a mesher writes them, or shuffled
+// (second argument 1) so that neighbours are far apart in memory. Time
+// per triangle should not grow with the size beyond cache effects.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "memory_tracker.h"
+#include <quarn/mesh/openquarn_mesh_library.h>
+#include <quarn/mesh/repair_polygon_orientations.h>
+#include <quarn/mesh/surface_identifier.h>
+#include <quarn/mesh/triangulated_surface.h>
+#include <quarn/mesh/triangulated_surface_builder.h>
+
+namespace {
+using quarn::index_t;
+
+struct Grid {
+    std::vector<quarn::Point<3>> points;
+    std::vector<std::array<index_t, 3>> triangles;
+};
+
+Grid make_grid(index_t side, bool shuffled) {
+    Grid grid;
+    for (index_t j = 0; j <= side; ++j) {
+        for (index_t i = 0; i <= side; ++i) {
+            grid.points.emplace_back(std::array<double, 3>{
+                static_cast<double>(i), static_cast<double>(j), 0.});
+        }
+    }
+    for (index_t j = 0; j < side; ++j) {
+        for (index_t i = 0; i < side; ++i) {
+            const auto corner = j * (side + 1) + i;
+            grid.triangles.push_back({corner, corner + 1, corner + side + 2});
+            grid.triangles.push_back(
+                {corner, corner + side + 2, corner + side + 1});
+        }
+    }
+    std::mt19937 random{7};
+    if (shuffled) {
+        std::shuffle(grid.triangles.begin(), grid.triangles.end(), random);
+    }
+    for (auto& triangle : grid.triangles) {
+        if (random() % 2 == 0) {
+            std::swap(triangle[1], triangle[2]);
+        }
+    }
+    return grid;
+}
+
+// Returns the grid of the benchmark's side and order, made once.
+const Grid& grid(const benchmark::State& state) {
+    static std::map<std::pair<index_t, bool>, Grid> grids;
+    const std::pair<index_t, bool> key{static_cast<index_t>(state.range(0)),
+                                       state.range(1) != 0};
+    auto it = grids.find(key);
+    if (it == grids.end()) {
+        it = grids.emplace(key, make_grid(key.first, key.second)).first;
+    }
+    return it->second;
+}
+
+std::unique_ptr<quarn::TriangulatedSurface<3>> build(const Grid& grid) {
+    auto mesh = quarn::TriangulatedSurface<3>::create();
+    auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
+    for (const auto& point : grid.points) {
+        builder->create_point(point);
+    }
+    for (const auto& triangle : grid.triangles) {
+        builder->create_triangle(triangle);
+    }
+    builder->compute_polygon_adjacencies();
+    return mesh;
+}
+
+void set_counters(benchmark::State& state, std::size_t count) {
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * count));
+    state.counters["triangles"] = static_cast<double>(count);
+}
+
+// identify_polygons on a built mesh (one part), and the peak memory it
+// adds per triangle.
+void BM_IdentifyPolygons(benchmark::State& state) {
+    const auto& input = grid(state);
+    const auto mesh = build(input);
+    quarn::detail::SurfaceIdentifier<3> identifier{*mesh};
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const auto baseline = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        benchmark::DoNotOptimize(identifier.identify_polygons());
+        peak = quarn::bench::peak_bytes() - baseline;
+    }
+    set_counters(state, input.triangles.size());
+    state.counters["peak_bytes_per_triangle"] =
+        static_cast<double>(peak) / static_cast<double>(input.triangles.size());
+}
+BENCHMARK(BM_IdentifyPolygons)
+    ->Args({224, 0})
+    ->Args({708, 0})
+    ->Args({224, 1})
+    ->Args({708, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// repair_polygon_orientations on a fresh copy of the half-reversed mesh,
+// without and with (third argument 1) the edge list, which every reversal
+// updates.
+void BM_RepairPolygonOrientations(benchmark::State& state) {
+    const auto& input = grid(state);
+    const auto source = build(input);
+    if (state.range(2) != 0) {
+        source->enable_edges();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = source->clone();
+        auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
+        state.ResumeTiming();
+        quarn::repair_polygon_orientations(*mesh, *builder);
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    set_counters(state, input.triangles.size());
+}
+BENCHMARK(BM_RepairPolygonOrientations)
+    ->Args({224, 0, 0})
+    ->Args({708, 0, 0})
+    ->Args({708, 0, 1})
+    ->Args({224, 1, 0})
+    ->Args({708, 1, 0})
+    ->Args({708, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    quarn::OpenQuarnMeshLibrary::initialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
