@@ -27,3 +27,4 @@
 #include <quarn/model/split_along_mesh_borders.h>
 #include <quarn/model/surface_radial_sort.h>
 #include <quarn/model/transfer_brep_metadata.h>
+#include <quarn/model/brep_ray_tracing.h>
