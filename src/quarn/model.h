@@ -28,3 +28,4 @@
 #include <quarn/model/surface_radial_sort.h>
 #include <quarn/model/transfer_brep_metadata.h>
 #include <quarn/model/brep_ray_tracing.h>
+#include <quarn/model/native_files.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -63,6 +64,18 @@ public:
 
     // Returns the number of elements holding a set value.
     std::size_t nb_set_values() const { return values_.size(); }
+
+    // Returns the elements holding a set value, in increasing order (a
+    // sort of their number).
+    std::vector<index_t> set_elements() const {
+        std::vector<index_t> elements;
+        elements.reserve(values_.size());
+        for (const auto& entry : values_) {
+            elements.push_back(entry.first);
+        }
+        std::sort(elements.begin(), elements.end());
+        return elements;
+    }
 
     // Returns "sparse".
     std::string_view kind() const override { return KIND; }

@@ -93,6 +93,17 @@ public:
         }
     }
 
+    std::vector<ComponentRelation> all() const {
+        std::vector<ComponentRelation> result;
+        for (const auto& relation : relations_) {
+            if (relation) {
+                result.push_back(
+                    {relation->from, relation->to, relation->type});
+            }
+        }
+        return result;
+    }
+
     void remove_component(const uuid& id) {
         const auto it = by_component_.find(id);
         if (it == by_component_.end()) {
@@ -213,6 +224,10 @@ bool Relationships::is_item(const uuid& item, const uuid& collection) const {
 std::optional<index_t> Relationships::relation_index(const uuid& a,
                                                      const uuid& b) const {
     return impl_->find(a, b, std::nullopt);
+}
+
+std::vector<ComponentRelation> Relationships::all_relations() const {
+    return impl_->all();
 }
 
 RelationshipsBuilder::RelationshipsBuilder(Relationships& relationships)

@@ -22,6 +22,14 @@ enum class RelationType : std::uint8_t {
     item = 2,
 };
 
+// One relation of a model: `from` bounds `to`, is internal to it or is one
+// of its items, as `type` says.
+struct ComponentRelation {
+    ComponentID from;
+    ComponentID to;
+    RelationType type;
+};
+
 // The relations between the components of a model. Every range lists the
 // relations of a component in the order they were created; removing a
 // relation keeps the order of the others.
@@ -76,6 +84,10 @@ public:
     // in either direction; empty when they are not related. Indices are
     // stable until the relation is removed.
     std::optional<index_t> relation_index(const uuid& a, const uuid& b) const;
+
+    // Returns every relation of the model in creation order; removed ones
+    // leave no gap.
+    std::vector<ComponentRelation> all_relations() const;
 
 private:
     friend class RelationshipsBuilder;

@@ -113,6 +113,48 @@ TEST(SurfaceRadialSort, InternalLineGivesTwoSheetsOfOneSurface) {
     EXPECT_TRUE(sorted.surface(sorted.next(0)).side);
 }
 
+TEST(SurfaceRadialSort, OutsideOfAClosedShellIsItsFalseSide) {
+    // A tetrahedron's boundary as one surface with outward normals; the
+    // line runs along its edge 0-1.
+    const std::vector<Point<3>> points{
+        Point<3>({0., 0., 0.}), Point<3>({0., 0., 1.}),
+        Point<3>({1., 0., 0.}), Point<3>({0., 1., 0.})};
+    const std::vector<std::vector<index_t>> outward{
+        {0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    BRep brep;
+    BRepBuilder builder{brep};
+    testing::create_unique_vertices<BRep>(builder, points);
+    const auto& line =
+        brep.line(testing::add_line(brep, builder, points, {0, 1}));
+    const auto& shell =
+        brep.surface(testing::add_surface(brep, builder, points, outward));
+    builder.add_line_surface_boundary_relationship(line, shell);
+
+    // The signed volume of the outward shell is non-positive.
+    const Point<3> apex{{0.2, 0.2, 0.2}};
+    double volume = 0;
+    const auto& mesh = shell.mesh();
+    for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
+        const auto vertices = mesh.polygon_vertices(p);
+        for (std::size_t k = 2; k < vertices.size(); ++k) {
+            volume += tetrahedron_signed_volume(
+                {mesh.point(vertices[0]), mesh.point(vertices[k - 1]),
+                 mesh.point(vertices[k]), apex});
+        }
+    }
+    EXPECT_LT(volume, 0.);
+
+    // Around the line, the faces looking outside are both false sides and
+    // face each other; so are the true sides inside.
+    const auto sorted = surface_radial_sort(brep, line);
+    ASSERT_EQ(sorted.nb_positions(), 4u);
+    for (index_t position = 0; position < 4; ++position) {
+        EXPECT_EQ(sorted.surface(sorted.next(position)).side,
+                  sorted.surface(position).side);
+    }
+    EXPECT_EQ(sorted.find(SidedSurface{shell.id(), false}).size(), 2u);
+}
+
 TEST(SurfaceRadialSort, LineWithoutEdgeThrows) {
     BRep brep;
     BRepBuilder builder{brep};

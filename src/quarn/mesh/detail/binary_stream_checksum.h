@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quarn {
+namespace detail {
+// Returns the CRC-32 (the IEEE 802.3 polynomial, reflected, as zip files
+// use it) of `size` bytes at `data`, continuing from `crc`, the checksum
+// of the bytes before them (0 for none).
+std::uint32_t update_crc32(std::uint32_t crc, const void* data,
+                           std::size_t size);
+} // namespace detail
+} // namespace quarn
