@@ -24,23 +24,6 @@ public:
     }
 };
 
-template <quarn::index_t dimension>
-void register_edged_curve() {
-    using Mesh = OpenQuarnEdgedCurve<dimension>;
-    quarn::MeshFactory::register_mesh(
-        quarn::EdgedCurve<dimension>::type_name_static(),
-        Mesh::impl_name_static(),
-        []() -> std::unique_ptr<quarn::VertexSet> {
-            return std::make_unique<Mesh>();
-        },
-        true);
-    quarn::MeshBuilderFactory::register_builder(
-        Mesh::impl_name_static(),
-        [](quarn::VertexSet& mesh) -> std::unique_ptr<quarn::VertexSetBuilder> {
-            return std::make_unique<quarn::EdgedCurveBuilder<dimension>>(
-                static_cast<Mesh&>(mesh));
-        });
-}
 } // namespace
 
 namespace quarn {
@@ -114,8 +97,10 @@ EdgedCurveBuilder<dimension>::EdgedCurveBuilder(EdgedCurve<dimension>& mesh)
 
 namespace detail {
 void register_edged_curves() {
-    register_edged_curve<2>();
-    register_edged_curve<3>();
+    register_mesh_implementation<EdgedCurve<2>, OpenQuarnEdgedCurve<2>,
+                                 EdgedCurveBuilder<2>>();
+    register_mesh_implementation<EdgedCurve<3>, OpenQuarnEdgedCurve<3>,
+                                 EdgedCurveBuilder<3>>();
 }
 } // namespace detail
 

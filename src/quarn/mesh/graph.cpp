@@ -214,17 +214,7 @@ GraphBuilder::delete_edges(const std::vector<bool>& to_delete) {
 
 namespace detail {
 void register_graphs() {
-    MeshFactory::register_mesh(
-        Graph::type_name_static(), OpenQuarnGraph::impl_name_static(),
-        []() -> std::unique_ptr<VertexSet> {
-            return std::make_unique<OpenQuarnGraph>();
-        },
-        true);
-    MeshBuilderFactory::register_builder(
-        OpenQuarnGraph::impl_name_static(),
-        [](VertexSet& mesh) -> std::unique_ptr<VertexSetBuilder> {
-            return std::make_unique<GraphBuilder>(static_cast<Graph&>(mesh));
-        });
+    register_mesh_implementation<Graph, OpenQuarnGraph, GraphBuilder>();
 }
 } // namespace detail
 } // namespace quarn

@@ -23,23 +23,6 @@ public:
     }
 };
 
-template <quarn::index_t dimension>
-void register_point_set() {
-    using Mesh = OpenQuarnPointSet<dimension>;
-    quarn::MeshFactory::register_mesh(
-        quarn::PointSet<dimension>::type_name_static(),
-        Mesh::impl_name_static(),
-        []() -> std::unique_ptr<quarn::VertexSet> {
-            return std::make_unique<Mesh>();
-        },
-        true);
-    quarn::MeshBuilderFactory::register_builder(
-        Mesh::impl_name_static(),
-        [](quarn::VertexSet& mesh) -> std::unique_ptr<quarn::VertexSetBuilder> {
-            return std::make_unique<quarn::PointSetBuilder<dimension>>(
-                static_cast<Mesh&>(mesh));
-        });
-}
 } // namespace
 
 namespace quarn {
@@ -100,8 +83,10 @@ std::vector<index_t> PointSetBuilder<dimension>::delete_vertices(
 
 namespace detail {
 void register_point_sets() {
-    register_point_set<2>();
-    register_point_set<3>();
+    register_mesh_implementation<PointSet<2>, OpenQuarnPointSet<2>,
+                                 PointSetBuilder<2>>();
+    register_mesh_implementation<PointSet<3>, OpenQuarnPointSet<3>,
+                                 PointSetBuilder<3>>();
 }
 } // namespace detail
 

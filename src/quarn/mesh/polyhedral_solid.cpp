@@ -62,9 +62,9 @@ PolyhedralSolidBuilder<dimension>::PolyhedralSolidBuilder(
 
 namespace detail {
 void register_polyhedral_solids() {
-    register_solid_implementation<PolyhedralSolid<3>,
-                                  OpenQuarnPolyhedralSolid<3>,
-                                  PolyhedralSolidBuilder<3>>();
+    register_mesh_implementation<PolyhedralSolid<3>,
+                                 OpenQuarnPolyhedralSolid<3>,
+                                 PolyhedralSolidBuilder<3>>();
 }
 } // namespace detail
 

@@ -19,10 +19,8 @@ class SurfaceMeshBuilder;
 // vertex set and its local vertex 0; its other vertices come in reverse
 // order, so its local edge e becomes local edge n - 1 - e. Its adjacency
 // moves with its edges and the neighbours' records of its edges follow.
-// Vertex indices do not change. The edge list, when enabled, keeps its
-// numbering and attributes; when it listed no isolated edge before, none
-// is left afterwards, otherwise the vertex pairs a reversal passes
-// through may remain listed as isolated edges.
+// Vertex indices and the edge list (numbering and attributes) do not
+// change (see SurfaceMeshBuilder::reverse_polygon).
 //
 // Throws OpenQuarnMeshException (kind 0) when a part cannot be oriented
 // (a Möbius band): every other part is repaired first, the unorientable

@@ -66,23 +66,6 @@ public:
     }
 };
 
-// Registers OpenQuarnSurface<Type> as the default of its type, edited by
-// Builder.
-template <typename Type, typename Builder>
-void register_surface() {
-    using Mesh = OpenQuarnSurface<Type>;
-    quarn::MeshFactory::register_mesh(
-        Type::type_name_static(), Mesh::impl_name_static(),
-        []() -> std::unique_ptr<quarn::VertexSet> {
-            return std::make_unique<Mesh>();
-        },
-        true);
-    quarn::MeshBuilderFactory::register_builder(
-        Mesh::impl_name_static(),
-        [](quarn::VertexSet& mesh) -> std::unique_ptr<quarn::VertexSetBuilder> {
-            return std::make_unique<Builder>(static_cast<Mesh&>(mesh));
-        });
-}
 } // namespace
 
 namespace quarn {
@@ -406,10 +389,18 @@ void SurfaceMesh<dimension>::on_vertices_deleted(
 
 namespace detail {
 void register_surface_meshes() {
-    register_surface<PolygonalSurface<2>, PolygonalSurfaceBuilder<2>>();
-    register_surface<PolygonalSurface<3>, PolygonalSurfaceBuilder<3>>();
-    register_surface<TriangulatedSurface<2>, TriangulatedSurfaceBuilder<2>>();
-    register_surface<TriangulatedSurface<3>, TriangulatedSurfaceBuilder<3>>();
+    register_mesh_implementation<PolygonalSurface<2>,
+                                 OpenQuarnSurface<PolygonalSurface<2>>,
+                                 PolygonalSurfaceBuilder<2>>();
+    register_mesh_implementation<PolygonalSurface<3>,
+                                 OpenQuarnSurface<PolygonalSurface<3>>,
+                                 PolygonalSurfaceBuilder<3>>();
+    register_mesh_implementation<TriangulatedSurface<2>,
+                                 OpenQuarnSurface<TriangulatedSurface<2>>,
+                                 TriangulatedSurfaceBuilder<2>>();
+    register_mesh_implementation<TriangulatedSurface<3>,
+                                 OpenQuarnSurface<TriangulatedSurface<3>>,
+                                 TriangulatedSurfaceBuilder<3>>();
 }
 } // namespace detail
 

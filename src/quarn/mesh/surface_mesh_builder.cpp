@@ -128,6 +128,12 @@ void SurfaceMeshBuilder<dimension>::unset_polygon_adjacent(
 }
 
 template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::reverse_polygon(index_t polygon) {
+    surface_.check_polygon(polygon, "SurfaceMeshBuilder::reverse_polygon");
+    surface_.polygons_->reverse_polygon(polygon);
+}
+
+template <index_t dimension>
 void SurfaceMeshBuilder<dimension>::compute_polygon_adjacencies() {
     surface_.polygons_->compute_adjacencies();
 }

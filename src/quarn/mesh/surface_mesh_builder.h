@@ -51,6 +51,14 @@ public:
     void set_polygon_adjacent(const PolygonEdge& polygon_edge,
                               index_t adjacent);
 
+    // Reverses the orientation of `polygon`, keeping its local vertex 0:
+    // the vertices after it come in reverse order, old local edge e becomes
+    // local edge n - 1 - e with its adjacency, and the neighbours' records
+    // follow. Vertex indices, polygon attributes and the edge list are
+    // unchanged. Throws OpenQuarnMeshException (kind 0) when `polygon` is
+    // out of range.
+    void reverse_polygon(index_t polygon);
+
     // Clears the adjacency of a polygon edge, on this side only. Calls on
     // distinct polygon edges may run concurrently through one builder.
     void unset_polygon_adjacent(const PolygonEdge& polygon_edge);

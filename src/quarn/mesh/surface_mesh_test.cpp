@@ -275,6 +275,24 @@ TYPED_TEST(SurfaceMeshTest, SetPolygonVertexMovesIncidence) {
     EXPECT_TRUE(mesh.is_vertex_isolated(vertex));
 }
 
+TYPED_TEST(SurfaceMeshTest, ReversePolygonMovesEdgesAndNeighbourRecords) {
+    this->add_square_and_triangles();
+    const auto& mesh = *this->mesh;
+    // Square edge 1 (1-2) faces triangle 1's edge 2 (2-1).
+    ASSERT_EQ(mesh.polygon_adjacent_edge({0, 1}), PolygonEdge(1, 2));
+    this->builder->reverse_polygon(0);
+    EXPECT_EQ(mesh.polygon_vertices(0), (PolygonVertices{0, 3, 2, 1}));
+    // Old edge 1 is edge 4 - 1 - 1 = 2, still facing triangle 1.
+    EXPECT_EQ(mesh.polygon_edge_vertices({0, 2}),
+              (std::array<index_t, 2>{2, 1}));
+    EXPECT_EQ(mesh.polygon_adjacent({0, 2}), 1u);
+    EXPECT_EQ(mesh.polygon_adjacent_edge({1, 2}), PolygonEdge(0, 2));
+    EXPECT_FALSE(mesh.polygon_adjacent({0, 1}).has_value());
+    this->builder->reverse_polygon(0);
+    EXPECT_EQ(mesh.polygon_adjacent_edge({1, 2}), PolygonEdge(0, 1));
+    EXPECT_THROW(this->builder->reverse_polygon(9), OpenQuarnMeshException);
+}
+
 TYPED_TEST(SurfaceMeshTest, DegeneratePolygons) {
     this->add({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0.5, 1e-9}, {0.5, 1e-7}},
               {{0, 1, 3}, {0, 1, 2}, {0, 1, 3, 0, 2}, {0, 4, 1}, {0, 1, 5}});

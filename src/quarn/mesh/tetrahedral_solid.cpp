@@ -202,9 +202,9 @@ index_t TetrahedralSolidBuilder<dimension>::create_polyhedron(
 
 namespace detail {
 void register_tetrahedral_solids() {
-    register_solid_implementation<TetrahedralSolid<3>,
-                                  OpenQuarnTetrahedralSolid<3>,
-                                  TetrahedralSolidBuilder<3>>();
+    register_mesh_implementation<TetrahedralSolid<3>,
+                                 OpenQuarnTetrahedralSolid<3>,
+                                 TetrahedralSolidBuilder<3>>();
 }
 } // namespace detail
 

@@ -117,8 +117,8 @@ TEST(SurfaceRadialSort, OutsideOfAClosedShellIsItsFalseSide) {
     // A tetrahedron's boundary as one surface with outward normals; the
     // line runs along its edge 0-1.
     const std::vector<Point<3>> points{
-        Point<3>({0., 0., 0.}), Point<3>({0., 0., 1.}),
-        Point<3>({1., 0., 0.}), Point<3>({0., 1., 0.})};
+        Point<3>({0., 0., 0.}), Point<3>({0., 0., 1.}), Point<3>({1., 0., 0.}),
+        Point<3>({0., 1., 0.})};
     const std::vector<std::vector<index_t>> outward{
         {0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
     BRep brep;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <memory>
-
-#include <quarn/mesh/mesh_factory.h>
-#include <quarn/mesh/vertex_set_builder.h>
+#include <quarn/mesh/detail/mesh_registration.h>
 
 namespace quarn {
 namespace detail {
@@ -13,19 +10,5 @@ namespace detail {
 void register_polyhedral_solids();
 void register_tetrahedral_solids();
 
-// Registers implementation Mesh, under Mesh::impl_name_static(), as the
-// default of the type of Kind, with Builder as its builder.
-template <typename Kind, typename Mesh, typename Builder>
-void register_solid_implementation() {
-    MeshFactory::register_mesh(
-        Kind::type_name_static(), Mesh::impl_name_static(),
-        []() -> std::unique_ptr<VertexSet> { return std::make_unique<Mesh>(); },
-        true);
-    MeshBuilderFactory::register_builder(
-        Mesh::impl_name_static(),
-        [](VertexSet& mesh) -> std::unique_ptr<VertexSetBuilder> {
-            return std::make_unique<Builder>(static_cast<Mesh&>(mesh));
-        });
-}
 } // namespace detail
 } // namespace quarn

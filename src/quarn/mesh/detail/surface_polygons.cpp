@@ -70,6 +70,49 @@ void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
     }
 }
 
+void SurfacePolygons::reverse_polygon(index_t polygon) {
+    const auto first = offsets_[polygon];
+    const auto size = nb_polygon_vertices(polygon);
+    const auto flipped = [size](local_index_t edge) {
+        return static_cast<local_index_t>(size - 1 - edge);
+    };
+    // Records of other polygons on this polygon's edges, one-sided ones
+    // included: such a polygon shares the edge's first vertex. Gathered
+    // first: a polygon met twice must be updated once.
+    absl::InlinedVector<index_t, 8> records;
+    for (index_t e = 0; e < size; ++e) {
+        for (const auto other : incident_polygons_[vertices_[first + e]]) {
+            if (other == polygon) {
+                continue;
+            }
+            for (auto slot = offsets_[other]; slot < offsets_[other + 1];
+                 ++slot) {
+                if (adjacent_polygons_[slot] == polygon &&
+                    adjacent_edges_[slot] == e &&
+                    std::find(records.begin(), records.end(), slot) ==
+                        records.end()) {
+                    records.push_back(slot);
+                }
+            }
+        }
+    }
+    for (const auto slot : records) {
+        adjacent_edges_[slot] = flipped(adjacent_edges_[slot]);
+    }
+    // Vertices 1 to n - 1 are reversed; edges e and n - 1 - e swap.
+    std::reverse(vertices_.begin() + first + 1,
+                 vertices_.begin() + first + size);
+    std::reverse(adjacent_polygons_.begin() + first,
+                 adjacent_polygons_.begin() + first + size);
+    std::reverse(adjacent_edges_.begin() + first,
+                 adjacent_edges_.begin() + first + size);
+    for (auto slot = first; slot < first + size; ++slot) {
+        if (adjacent_polygons_[slot] == polygon) {
+            adjacent_edges_[slot] = flipped(adjacent_edges_[slot]);
+        }
+    }
+}
+
 void SurfacePolygons::compute_adjacencies() {
     std::fill(adjacent_polygons_.begin(), adjacent_polygons_.end(), NO_ID);
     std::fill(adjacent_edges_.begin(), adjacent_edges_.end(), NO_LID);

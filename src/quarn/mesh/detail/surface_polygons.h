@@ -105,6 +105,12 @@ public:
     void set_polygon_vertex(index_t polygon, local_index_t local,
                             index_t vertex);
 
+    // Reverses the vertex order of `polygon` after its local vertex 0: old
+    // local edge e becomes local edge n - 1 - e with its adjacency, and
+    // the records of the neighbours pointing to it follow. Vertices and
+    // incidence lists are unchanged.
+    void reverse_polygon(index_t polygon);
+
     // Sets the adjacency of the polygon edge of `slot` (one side only);
     // NO_ID and NO_LID clear it.
     void set_adjacent(index_t slot, index_t polygon, local_index_t edge) {
