@@ -55,7 +55,10 @@ void BM_Colocation(benchmark::State& state) {
     state.counters["peak_bytes_per_point"] =
         static_cast<double>(peak) / static_cast<double>(count);
 }
-BENCHMARK(BM_Colocation)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Colocation)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: sort the points on a 1e-6 grid key, which finds exact-cell
 // duplicates only (no neighbour cells, no transitivity).

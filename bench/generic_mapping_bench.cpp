@@ -30,7 +30,10 @@ void BM_MapThenEraseOut(benchmark::State& state) {
     state.counters["peak_bytes_per_pair"] =
         static_cast<double>(peak) / static_cast<double>(count);
 }
-BENCHMARK(BM_MapThenEraseOut)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapThenEraseOut)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -37,16 +37,32 @@ void release(void* pointer) {
 } // namespace
 
 namespace quarn::bench {
-std::size_t current_bytes() { return current.load(); }
-std::size_t peak_bytes() { return peak.load(); }
-void reset_peak() { peak.store(current.load()); }
+std::size_t current_bytes() {
+    return current.load();
+}
+std::size_t peak_bytes() {
+    return peak.load();
+}
+void reset_peak() {
+    peak.store(current.load());
+}
 } // namespace quarn::bench
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* pointer) noexcept { release(pointer); }
-void operator delete[](void* pointer) noexcept { release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    release(pointer);
+}
 void operator delete[](void* pointer, std::size_t) noexcept {
     release(pointer);
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory_tracker.h"
+#include "triangle_grid.h"
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/brep_builder.h>
@@ -38,19 +39,10 @@ std::unique_ptr<GridModel> make_grid(index_t side) {
     auto mesh = builder.surface_mesh_builder(model->surface);
     const index_t row = side + 1;
     builder.create_unique_vertices(row * row);
-    for (index_t j = 0; j < row; ++j) {
-        for (index_t i = 0; i < row; ++i) {
-            const auto v =
-                mesh->create_point(quarn::Point<3>({double(i), double(j), 0.}));
-            builder.set_unique_vertex({id, v}, v);
-        }
-    }
-    for (index_t j = 0; j < side; ++j) {
-        for (index_t i = 0; i < side; ++i) {
-            const auto c = j * row + i;
-            mesh->create_polygon(std::vector<index_t>{c, c + 1, c + row + 1});
-            mesh->create_polygon(std::vector<index_t>{c, c + row + 1, c + row});
-        }
+    quarn::bench::add_triangle_grid(
+        *mesh, quarn::bench::make_triangle_grid(side, false));
+    for (index_t v = 0; v < row * row; ++v) {
+        builder.set_unique_vertex({id, v}, v);
     }
     mesh->compute_polygon_adjacencies();
     return model;

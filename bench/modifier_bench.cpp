@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory_tracker.h"
+#include "triangle_grid.h"
 #include <quarn/mesh/solid_edges.h>
 #include <quarn/mesh/tetrahedral_solid.h>
 #include <quarn/mesh/tetrahedral_solid_builder.h>
@@ -41,20 +42,11 @@ std::unique_ptr<SurfaceModel> make_surface_model() {
     const auto id = model->brep.surface(model->surface).component_id();
     auto mesh = builder.surface_mesh_builder(model->surface);
     const index_t row = SURFACE_SIDE + 1;
+    const auto grid = quarn::bench::make_triangle_grid(SURFACE_SIDE, false);
     builder.create_unique_vertices(row * row);
-    for (index_t j = 0; j < row; ++j) {
-        for (index_t i = 0; i < row; ++i) {
-            const auto v =
-                mesh->create_point(quarn::Point<3>({double(i), double(j), 0.}));
-            builder.set_unique_vertex({id, v}, v);
-        }
-    }
-    for (index_t j = 0; j < SURFACE_SIDE; ++j) {
-        for (index_t i = 0; i < SURFACE_SIDE; ++i) {
-            const auto c = j * row + i;
-            mesh->create_polygon(std::vector<index_t>{c, c + 1, c + row + 1});
-            mesh->create_polygon(std::vector<index_t>{c, c + row + 1, c + row});
-        }
+    quarn::bench::add_triangle_grid(*mesh, grid);
+    for (index_t v = 0; v < row * row; ++v) {
+        builder.set_unique_vertex({id, v}, v);
     }
     mesh->compute_polygon_adjacencies();
     for (index_t l = 0; l < 100; ++l) {

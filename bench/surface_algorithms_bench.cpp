@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory_tracker.h"
+#include "triangle_grid.h"
 #include <quarn/mesh/openquarn_mesh_library.h>
 #include <quarn/mesh/repair_polygon_orientations.h>
 #include <quarn/mesh/surface_identifier.h>
@@ -24,31 +25,12 @@
 namespace {
 using quarn::index_t;
 
-struct Grid {
-    std::vector<quarn::Point<3>> points;
-    std::vector<std::array<index_t, 3>> triangles;
-};
+using Grid = quarn::bench::TriangleGrid;
 
+// The shared grid with half of its triangles reversed at random.
 Grid make_grid(index_t side, bool shuffled) {
-    Grid grid;
-    for (index_t j = 0; j <= side; ++j) {
-        for (index_t i = 0; i <= side; ++i) {
-            grid.points.emplace_back(std::array<double, 3>{
-                static_cast<double>(i), static_cast<double>(j), 0.});
-        }
-    }
-    for (index_t j = 0; j < side; ++j) {
-        for (index_t i = 0; i < side; ++i) {
-            const auto corner = j * (side + 1) + i;
-            grid.triangles.push_back({corner, corner + 1, corner + side + 2});
-            grid.triangles.push_back(
-                {corner, corner + side + 2, corner + side + 1});
-        }
-    }
+    auto grid = quarn::bench::make_triangle_grid(side, shuffled);
     std::mt19937 random{7};
-    if (shuffled) {
-        std::shuffle(grid.triangles.begin(), grid.triangles.end(), random);
-    }
     for (auto& triangle : grid.triangles) {
         if (random() % 2 == 0) {
             std::swap(triangle[1], triangle[2]);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "memory_tracker.h"
+#include "triangle_grid.h"
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/openquarn_mesh_library.h>
 #include <quarn/mesh/surface_edges.h>
@@ -23,30 +24,10 @@ namespace {
 using quarn::index_t;
 using Triangles = std::vector<std::array<index_t, 3>>;
 
-struct Grid {
-    std::vector<quarn::Point<3>> points;
-    Triangles triangles;
-};
+using Grid = quarn::bench::TriangleGrid;
 
 Grid make_grid(index_t side) {
-    Grid grid;
-    for (index_t j = 0; j <= side; ++j) {
-        for (index_t i = 0; i <= side; ++i) {
-            grid.points.emplace_back(std::array<double, 3>{
-                static_cast<double>(i), static_cast<double>(j), 0.});
-        }
-    }
-    for (index_t j = 0; j < side; ++j) {
-        for (index_t i = 0; i < side; ++i) {
-            const auto corner = j * (side + 1) + i;
-            grid.triangles.push_back({corner, corner + 1, corner + side + 2});
-            grid.triangles.push_back(
-                {corner, corner + side + 2, corner + side + 1});
-        }
-    }
-    std::mt19937 random{7};
-    std::shuffle(grid.triangles.begin(), grid.triangles.end(), random);
-    return grid;
+    return quarn::bench::make_triangle_grid(side, true);
 }
 
 // Returns the grid of `side`, made once.

@@ -1,0 +1,60 @@
+#pragma once
+
+// The triangulated grid the benchmarks share: side x side unit squares of
+// the plane z = 0, each cut into two triangles along the diagonal from its
+// lower left corner; vertex (i, j) is j * (side + 1) + i. Side 224 gives
+// about 100 k triangles, side 708 about 1 M on 500 k vertices.
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+
+#include <quarn/geometry/point.h>
+
+namespace quarn::bench {
+struct TriangleGrid {
+    std::vector<Point<3>> points;
+    std::vector<std::array<index_t, 3>> triangles;
+};
+
+// Returns the grid; `shuffled` puts the triangles in random order (fixed
+// seed) so that neighbours are far apart in memory.
+inline TriangleGrid make_triangle_grid(index_t side, bool shuffled) {
+    TriangleGrid grid;
+    const index_t row = side + 1;
+    for (index_t j = 0; j < row; ++j) {
+        for (index_t i = 0; i < row; ++i) {
+            grid.points.push_back(Point<3>({double(i), double(j), 0.}));
+        }
+    }
+    for (index_t j = 0; j < side; ++j) {
+        for (index_t i = 0; i < side; ++i) {
+            const auto corner = j * row + i;
+            grid.triangles.push_back({corner, corner + 1, corner + row + 1});
+            grid.triangles.push_back({corner, corner + row + 1, corner + row});
+        }
+    }
+    if (shuffled) {
+        std::mt19937 random{7};
+        std::shuffle(grid.triangles.begin(), grid.triangles.end(), random);
+    }
+    return grid;
+}
+
+// Creates the grid's points and triangles through a surface mesh builder;
+// returns the index of the first point.
+template <typename Builder>
+index_t add_triangle_grid(Builder& builder, const TriangleGrid& grid) {
+    const auto first =
+        builder.create_vertices(static_cast<index_t>(grid.points.size()));
+    for (index_t v = 0; v < grid.points.size(); ++v) {
+        builder.set_point(first + v, grid.points[v]);
+    }
+    for (const auto& triangle : grid.triangles) {
+        builder.create_polygon(std::array<index_t, 3>{
+            first + triangle[0], first + triangle[1], first + triangle[2]});
+    }
+    return first;
+}
+} // namespace quarn::bench
