@@ -227,7 +227,7 @@ private:
                 if (!wireframe_edge) {
                     throw QuarnConversionModelException(
                         surface_mesh.edge_barycenter(edge),
-                        ExceptionKind::INVALID_INPUT,
+                        ExceptionKind::BROKEN_EXPECTATION,
                         "[WireframeBuilderFromOneMesh::Impl::find_surface_"
                         "line_relations] Should have found an edge in the "
                         "wireframe corresponding to a border edge of the "
