@@ -52,16 +52,7 @@ const Grid& grid(const benchmark::State& state) {
 }
 
 std::unique_ptr<quarn::TriangulatedSurface<3>> build(const Grid& grid) {
-    auto mesh = quarn::TriangulatedSurface<3>::create();
-    auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
-    for (const auto& point : grid.points) {
-        builder->create_point(point);
-    }
-    for (const auto& triangle : grid.triangles) {
-        builder->create_triangle(triangle);
-    }
-    builder->compute_polygon_adjacencies();
-    return mesh;
+    return quarn::bench::build_triangulated_grid(grid);
 }
 
 void set_counters(benchmark::State& state, std::size_t count) {

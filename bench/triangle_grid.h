@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <quarn/geometry/point.h>
+#include <quarn/mesh/triangulated_surface.h>
+#include <quarn/mesh/triangulated_surface_builder.h>
 
 namespace quarn::bench {
 struct TriangleGrid {
@@ -56,5 +59,21 @@ index_t add_triangle_grid(Builder& builder, const TriangleGrid& grid) {
             first + triangle[0], first + triangle[1], first + triangle[2]});
     }
     return first;
+}
+
+// Returns a triangulated surface of the grid, built point by point and
+// triangle by triangle, with its adjacency.
+inline std::unique_ptr<TriangulatedSurface<3>>
+build_triangulated_grid(const TriangleGrid& grid) {
+    auto mesh = TriangulatedSurface<3>::create();
+    auto builder = TriangulatedSurfaceBuilder<3>::create(*mesh);
+    for (const auto& point : grid.points) {
+        builder->create_point(point);
+    }
+    for (const auto& triangle : grid.triangles) {
+        builder->create_triangle(triangle);
+    }
+    builder->compute_polygon_adjacencies();
+    return mesh;
 }
 } // namespace quarn::bench

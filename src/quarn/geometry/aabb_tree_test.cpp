@@ -9,23 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/testing/expect_exception.h>
+
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/geometry/distance.h>
 
 namespace quarn {
 namespace {
-// Runs `action` and checks it throws a kind 0 geometry exception whose
-// message starts with `prefix`.
 void expect_invalid_input(const std::function<void()>& action,
                           const std::string& prefix) {
-    SCOPED_TRACE(prefix);
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const OpenQuarnGeometryException& e) {
-        EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-        EXPECT_EQ(std::string{e.what()}.rfind(prefix, 0), 0u) << e.what();
-    }
+    testing::expect_invalid_input<OpenQuarnGeometryException>(action, prefix);
 }
 
 template <typename Dimension>

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/testing/expect_exception.h>
+
 #include <quarn/basic/openquarn_exception.h>
 
 #include <quarn/mesh/attribute_variable.h>
@@ -23,18 +25,9 @@ using Around = std::vector<PolygonVertex>;
 using Edges = std::vector<PolygonEdge>;
 using Pair = std::array<index_t, 2>;
 
-// Runs `action` and checks it throws a kind 0 mesh exception whose message
-// starts with `prefix`.
 void expect_invalid_input(const std::function<void()>& action,
                           const std::string& prefix) {
-    SCOPED_TRACE(prefix);
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const OpenQuarnMeshException& e) {
-        EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-        EXPECT_EQ(std::string{e.what()}.rfind(prefix, 0), 0u) << e.what();
-    }
+    testing::expect_invalid_input<OpenQuarnMeshException>(action, prefix);
 }
 
 template <typename Dimension>
