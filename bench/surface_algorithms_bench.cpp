@@ -51,21 +51,11 @@ const Grid& grid(const benchmark::State& state) {
     return it->second;
 }
 
-std::unique_ptr<quarn::TriangulatedSurface<3>> build(const Grid& grid) {
-    return quarn::bench::build_triangulated_grid(grid);
-}
-
-void set_counters(benchmark::State& state, std::size_t count) {
-    state.SetItemsProcessed(
-        static_cast<std::int64_t>(state.iterations() * count));
-    state.counters["triangles"] = static_cast<double>(count);
-}
-
 // identify_polygons on a built mesh (one part), and the peak memory it
 // adds per triangle.
 void BM_IdentifyPolygons(benchmark::State& state) {
     const auto& input = grid(state);
-    const auto mesh = build(input);
+    const auto mesh = quarn::bench::build_triangulated_grid(input);
     quarn::detail::SurfaceIdentifier<3> identifier{*mesh};
     std::size_t peak = 0;
     for (auto _ : state) {
@@ -74,7 +64,7 @@ void BM_IdentifyPolygons(benchmark::State& state) {
         benchmark::DoNotOptimize(identifier.identify_polygons());
         peak = quarn::bench::peak_bytes() - baseline;
     }
-    set_counters(state, input.triangles.size());
+    quarn::bench::set_triangle_counters(state, input.triangles.size());
     state.counters["peak_bytes_per_triangle"] =
         static_cast<double>(peak) / static_cast<double>(input.triangles.size());
 }
@@ -90,7 +80,7 @@ BENCHMARK(BM_IdentifyPolygons)
 // updates.
 void BM_RepairPolygonOrientations(benchmark::State& state) {
     const auto& input = grid(state);
-    const auto source = build(input);
+    const auto source = quarn::bench::build_triangulated_grid(input);
     if (state.range(2) != 0) {
         source->enable_edges();
     }
@@ -104,7 +94,7 @@ void BM_RepairPolygonOrientations(benchmark::State& state) {
         mesh.reset();
         state.ResumeTiming();
     }
-    set_counters(state, input.triangles.size());
+    quarn::bench::set_triangle_counters(state, input.triangles.size());
 }
 BENCHMARK(BM_RepairPolygonOrientations)
     ->Args({224, 0, 0})

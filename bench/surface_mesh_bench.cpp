@@ -40,16 +40,6 @@ const Grid& grid(index_t side) {
     return it->second;
 }
 
-std::unique_ptr<quarn::TriangulatedSurface<3>> build(const Grid& grid) {
-    return quarn::bench::build_triangulated_grid(grid);
-}
-
-void set_counters(benchmark::State& state, std::size_t count) {
-    state.SetItemsProcessed(
-        static_cast<std::int64_t>(state.iterations() * count));
-    state.counters["triangles"] = static_cast<double>(count);
-}
-
 // Creation of the points and triangles, then adjacency; the memory of the
 // finished mesh (points, polygons, adjacency, vertex-to-polygon links) and
 // the peak on the way, per triangle.
@@ -61,14 +51,14 @@ void BM_CreateAndComputeAdjacency(benchmark::State& state) {
     for (auto _ : state) {
         const auto baseline = quarn::bench::current_bytes();
         quarn::bench::reset_peak();
-        auto mesh = build(input);
+        auto mesh = quarn::bench::build_triangulated_grid(input);
         state.PauseTiming();
         resident = quarn::bench::current_bytes() - baseline;
         peak = quarn::bench::peak_bytes() - baseline;
         mesh.reset();
         state.ResumeTiming();
     }
-    set_counters(state, count);
+    quarn::bench::set_triangle_counters(state, count);
     state.counters["bytes_per_triangle"] =
         static_cast<double>(resident) / static_cast<double>(count);
     state.counters["peak_bytes_per_triangle"] =
@@ -82,19 +72,19 @@ BENCHMARK(BM_CreateAndComputeAdjacency)
 // compute_polygon_adjacencies alone, on a built mesh.
 void BM_ComputeAdjacency(benchmark::State& state) {
     const auto& input = grid(static_cast<index_t>(state.range(0)));
-    auto mesh = build(input);
+    auto mesh = quarn::bench::build_triangulated_grid(input);
     auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
     for (auto _ : state) {
         builder->compute_polygon_adjacencies();
     }
-    set_counters(state, input.triangles.size());
+    quarn::bench::set_triangle_counters(state, input.triangles.size());
 }
 BENCHMARK(BM_ComputeAdjacency)->Arg(708)->Unit(benchmark::kMillisecond);
 
 // enable_edges on a built mesh, and the memory of the edge list.
 void BM_EnableEdges(benchmark::State& state) {
     const auto& input = grid(static_cast<index_t>(state.range(0)));
-    auto mesh = build(input);
+    auto mesh = quarn::bench::build_triangulated_grid(input);
     std::size_t resident = 0;
     index_t nb_edges = 0;
     for (auto _ : state) {
@@ -106,7 +96,7 @@ void BM_EnableEdges(benchmark::State& state) {
         mesh->disable_edges();
         state.ResumeTiming();
     }
-    set_counters(state, input.triangles.size());
+    quarn::bench::set_triangle_counters(state, input.triangles.size());
     state.counters["edges"] = nb_edges;
     state.counters["edge_list_bytes_per_triangle"] =
         static_cast<double>(resident) /
@@ -121,7 +111,7 @@ BENCHMARK(BM_EnableEdges)->Arg(224)->Arg(708)->Unit(benchmark::kMillisecond);
 // triangles).
 void BM_DeleteTenPercent(benchmark::State& state) {
     const auto& input = grid(static_cast<index_t>(state.range(0)));
-    auto source = build(input);
+    auto source = quarn::bench::build_triangulated_grid(input);
     const auto count = source->nb_polygons();
     auto& polygons = source->polygon_attribute_manager();
     auto weight =
@@ -154,7 +144,7 @@ void BM_DeleteTenPercent(benchmark::State& state) {
         mesh.reset();
         state.ResumeTiming();
     }
-    set_counters(state, count);
+    quarn::bench::set_triangle_counters(state, count);
 }
 BENCHMARK(BM_DeleteTenPercent)
     ->Arg(224)
@@ -205,7 +195,7 @@ void BM_SortBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(adjacent.data());
         benchmark::DoNotOptimize(nb_edges);
     }
-    set_counters(state, count);
+    quarn::bench::set_triangle_counters(state, count);
 }
 BENCHMARK(BM_SortBaseline)->Arg(708)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include <quarn/geometry/point.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
@@ -75,5 +77,12 @@ build_triangulated_grid(const TriangleGrid& grid) {
     }
     builder->compute_polygon_adjacencies();
     return mesh;
+}
+
+// Reports `count` triangles processed per iteration.
+inline void set_triangle_counters(benchmark::State& state, std::size_t count) {
+    state.SetItemsProcessed(
+        static_cast<std::int64_t>(state.iterations() * count));
+    state.counters["triangles"] = static_cast<double>(count);
 }
 } // namespace quarn::bench

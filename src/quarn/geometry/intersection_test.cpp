@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/testing/expect_exception.h>
+
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/geometry/distance.h>
 #include <quarn/geometry/vector.h>
@@ -171,14 +173,8 @@ TEST(Intersection, SharedEdgeIsCrossedExactlyOnce) {
 TEST(Intersection, RefusesBadInput) {
     const auto expect_refused = [](const std::function<void()>& action,
                                    const std::string& prefix) {
-        SCOPED_TRACE(prefix);
-        try {
-            action();
-            ADD_FAILURE() << "no exception";
-        } catch (const OpenQuarnGeometryException& e) {
-            EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-            EXPECT_EQ(std::string{e.what()}.rfind(prefix, 0), 0u) << e.what();
-        }
+        testing::expect_invalid_input<OpenQuarnGeometryException>(action,
+                                                                  prefix);
     };
     expect_refused(
         [] {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/testing/expect_exception.h>
+
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/aabb_tree_creation.h>
 #include <quarn/mesh/surface_mesh.h>
@@ -309,14 +311,7 @@ TEST(PointInsideClosedSurface, ThrowsWhenNoRayCanBeTrusted) {
 TEST(PointInsideClosedSurface, RefusesBadInput) {
     const auto expect_refused = [](const std::function<void()>& action,
                                    const std::string& prefix) {
-        SCOPED_TRACE(prefix);
-        try {
-            action();
-            ADD_FAILURE() << "no exception";
-        } catch (const OpenQuarnMeshException& e) {
-            EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-            EXPECT_EQ(std::string{e.what()}.rfind(prefix, 0), 0u) << e.what();
-        }
+        testing::expect_invalid_input<OpenQuarnMeshException>(action, prefix);
     };
     Shells empty;
     expect_refused([&] { empty.position(at(0, 0, 0)); },
