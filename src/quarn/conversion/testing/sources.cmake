@@ -1,0 +1,3 @@
+list(APPEND CONVERSION_TESTS
+    testing/mapping_contract_test.cpp
+)
