@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include <absl/types/span.h>
+
+#include <quarn/basic/uuid.h>
+#include <quarn/conversion/blocks/block_relationships.h>
+#include <quarn/conversion/conversion_export.h>
+
+namespace quarn {
+class BRep;
+class BRepBuilder;
+
+// Adds one empty block per definition, in order, with its boundary and
+// internal relationships, and returns the new block identifiers in the
+// order of `blocks`. Throws the platform's model exception (kind 0) when a
+// definition names a component absent from `brep`; the blocks of the
+// definitions before it are kept.
+QUARN_CONVERSION_API std::vector<uuid>
+build_blocks(const BRep& brep, BRepBuilder& builder,
+             absl::Span<const BlockRelationships> blocks);
+
+// Finds the blocks of a model that has surfaces and no block yet
+// (determine_blocks) and adds them. A model without surface or with blocks
+// is left unchanged, with the warning "[build_blocks] Cannot build BRep
+// blocks without surface or with existing blocks". Throws as
+// determine_blocks does, before adding anything.
+QUARN_CONVERSION_API void build_blocks(const BRep& brep, BRepBuilder& builder);
+} // namespace quarn
