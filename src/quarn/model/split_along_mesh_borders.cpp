@@ -35,12 +35,20 @@ namespace quarn {
 namespace detail {
 template <typename Model>
 std::vector<std::pair<index_t, index_t>>
-repair_non_manifold_vertices(Model& model, ModelBuilder<Model>& builder,
+repair_non_manifold_vertices(const Model& model, ModelBuilder<Model>& builder,
                              const Surface<Model::dim>& surface) {
     auto mesh_builder = builder.surface_mesh_builder(surface.id());
     auto created = split_vertex_fans(surface.mesh(), *mesh_builder);
     register_copies(model, builder, surface.component_id(), created);
     return created;
+}
+
+template <typename Model>
+std::vector<std::pair<index_t, index_t>>
+repair_non_manifold_vertices(Model& model, ModelBuilder<Model>& builder,
+                             const Surface<Model::dim>& surface) {
+    return repair_non_manifold_vertices(static_cast<const Model&>(model),
+                                        builder, surface);
 }
 
 std::vector<std::pair<index_t, index_t>>
@@ -140,6 +148,11 @@ SplitAlongBlockMeshBorders::split_all_blocks() {
     return impl_->split();
 }
 
+template QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
+repair_non_manifold_vertices(const Section&, SectionBuilder&,
+                             const Surface<2>&);
+template QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
+repair_non_manifold_vertices(const BRep&, BRepBuilder&, const Surface<3>&);
 template QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
 repair_non_manifold_vertices(Section&, SectionBuilder&, const Surface<2>&);
 template QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>

@@ -14,7 +14,14 @@ namespace detail {
 // split_vertex_fans): the vertices where the polygons meet without
 // adjacency, such as bow-ties, split. Each new vertex is registered on the
 // unique vertex of the vertex it comes from. Returns the (existing vertex,
-// new vertex) pairs.
+// new vertex) pairs. The model is only read: every change goes through
+// `builder`.
+template <typename Model>
+QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
+repair_non_manifold_vertices(const Model& model, ModelBuilder<Model>& builder,
+                             const Surface<Model::dim>& surface);
+
+// The same, for callers holding the model as modifiable.
 template <typename Model>
 QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
 repair_non_manifold_vertices(Model& model, ModelBuilder<Model>& builder,

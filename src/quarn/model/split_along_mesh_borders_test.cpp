@@ -98,6 +98,30 @@ TEST(RepairNonManifoldVertices, BowTieVertexSplits) {
               0u);
 }
 
+TEST(RepairNonManifoldVertices, ConstModelOverloadEditsThroughBuilder) {
+    // Two triangles touching at unique vertex 0 only, plus a third one
+    // hanging on the second: the fan of triangle 0 keeps vertex 0, the fan
+    // of the two others gets the copy.
+    const std::vector<Point<2>> points{
+        Point<2>({0., 0.}),  Point<2>({1., 0.}),   Point<2>({0., 1.}),
+        Point<2>({-1., 0.}), Point<2>({0., -1.}), Point<2>({-1., -1.})};
+    Section section;
+    SectionBuilder builder{section};
+    testing::create_unique_vertices<Section>(builder, points);
+    const auto surface = testing::add_surface(
+        section, builder, points, {{0, 1, 2}, {0, 3, 4}, {3, 5, 4}});
+    const Section& reader = section;
+    const auto created = detail::repair_non_manifold_vertices(
+        reader, builder, reader.surface(surface));
+    EXPECT_EQ(created, (Pairs{{0, 6}}));
+    const auto& mesh = section.surface(surface).mesh();
+    EXPECT_EQ(mesh.polygon_vertex({0, 0}), 0u);
+    EXPECT_EQ(mesh.polygon_vertex({1, 0}), 6u);
+    EXPECT_EQ(section.component_mesh_vertices(0, surface),
+              (std::vector<index_t>{0, 6}))
+        << "the copy is registered on the same unique vertex";
+}
+
 TEST(SplitAlongBlockMeshBorders, FacetWithoutAdjacencySeparatesBlocks) {
     const std::vector<Point<3>> points{
         Point<3>({0., 0., 1.}), Point<3>({0., 0., 0.}), Point<3>({1., 0., 0.}),
