@@ -18,6 +18,8 @@ using quarn::Vector;
 
 struct Sheet {
     double angle;
+    // Position of the surface in the list gathered from the relations.
+    index_t rank;
     quarn::uuid surface;
     index_t polygon;
     // The face whose side looks towards increasing angles.
@@ -77,19 +79,26 @@ SortedSurfaces surface_radial_sort(const BRep& brep, const Line<3>& line) {
             {}, ExceptionKind::INVALID_INPUT,
             concat("[surface_radial_sort] Line ", line.id(), " has no edge"));
     }
-    const auto& ends = line_mesh.edge_vertices(0);
-    const auto& origin = line_mesh.point(ends[0]);
-    const Vector<3> along{origin, line_mesh.point(ends[1])};
-    if (along.length() < GLOBAL_EPSILON) {
+    // The sheets are sorted around the first edge that has a direction: a
+    // line may start with a collapsed edge and still run between surfaces.
+    index_t edge = 0;
+    while (edge < line_mesh.nb_edges() && line_mesh.is_edge_degenerated(edge)) {
+        ++edge;
+    }
+    if (edge == line_mesh.nb_edges()) {
         throw OpenQuarnModelException(
-            origin, ExceptionKind::INVALID_INPUT,
-            concat("[surface_radial_sort] The first edge of Line ", line.id(),
+            line_mesh.point(line_mesh.edge_vertices(0)[0]),
+            ExceptionKind::INVALID_INPUT,
+            concat("[surface_radial_sort] Every edge of Line ", line.id(),
                    " is degenerate"));
     }
-    const auto direction = along.normalize();
+    const auto& ends = line_mesh.edge_vertices(edge);
+    const auto& origin = line_mesh.point(ends[0]);
+    const auto direction =
+        Vector<3>{origin, line_mesh.point(ends[1])}.normalize();
     const auto first_axis = orthogonal(direction);
     const auto second_axis = cross(direction, first_axis);
-    const auto unique_vertices = edge_unique_vertices(brep, line, 0);
+    const auto unique_vertices = edge_unique_vertices(brep, line, edge);
 
     std::vector<const Surface<3>*> surfaces;
     for (const auto& surface : brep.incidences(line)) {
@@ -102,7 +111,8 @@ SortedSurfaces surface_radial_sort(const BRep& brep, const Line<3>& line) {
         }
     }
     std::vector<Sheet> sheets;
-    for (const auto* surface : surfaces) {
+    for (index_t rank = 0; rank < surfaces.size(); ++rank) {
+        const auto* surface = surfaces[rank];
         const auto& mesh = surface->mesh();
         for (const auto& edge : detail::surface_component_mesh_edges(
                  brep, unique_vertices, *surface)) {
@@ -125,13 +135,13 @@ SortedSurfaces surface_radial_sort(const BRep& brep, const Line<3>& line) {
             }
             const auto turning = cross(direction, away);
             sheets.push_back(
-                {std::atan2(away.dot(second_axis), away.dot(first_axis)),
+                {std::atan2(away.dot(second_axis), away.dot(first_axis)), rank,
                  surface->id(), polygon, !(normal->dot(turning) > 0)});
         }
     }
     std::sort(sheets.begin(), sheets.end(), [](const Sheet& a, const Sheet& b) {
-        return std::tie(a.angle, a.surface, a.polygon) <
-               std::tie(b.angle, b.surface, b.polygon);
+        return std::tie(a.angle, a.rank, a.polygon) <
+               std::tie(b.angle, b.rank, b.polygon);
     });
     SortedSurfaces sorted;
     for (const auto& sheet : sheets) {

@@ -33,10 +33,13 @@ struct SidedSurface {
 
 // The faces of the surface sheets around a line, in angular order.
 //
-// Looking along the line (from the first vertex of its first edge to the
-// second), sheets are sorted by increasing angle around the line
-// (counter-clockwise seen from the line's end, right-hand rule about its
-// direction); coplanar sheets are ordered by surface uuid then polygon.
+// Looking along the line (from the first vertex of its first edge of
+// non-zero length to the second), sheets are sorted by increasing angle
+// around the line (counter-clockwise seen from the line's end, right-hand
+// rule about its direction); coplanar sheets are ordered as their surfaces
+// are related to the line (the surfaces it bounds, then those it is
+// internal to, each in relation order), then by polygon, so that the
+// order is the same on every run.
 // Sheet k gives position 2k, its face towards decreasing angles, and
 // position 2k + 1, its face towards increasing angles:
 //
@@ -80,9 +83,10 @@ private:
 };
 
 // Returns the faces of the sheets of every surface bounded by `line` or
-// containing it, sorted around the line's first edge. Throws
-// OpenQuarnModelException (kind 0) when the line has no edge or its first
-// edge is degenerate. Sheets of degenerate polygons are left out.
+// containing it, sorted around the line's first edge of non-zero length
+// (degenerate edges before it are skipped). Throws OpenQuarnModelException
+// (kind 0) when the line has no edge or every edge is degenerate. Sheets
+// of degenerate polygons are left out.
 QUARN_MODEL_API SortedSurfaces surface_radial_sort(const BRep& brep,
                                                    const Line<3>& line);
 } // namespace quarn

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <quarn/basic/openquarn_exception.h>
+#include <quarn/basic/testing/expect_exception.h>
 #include <quarn/geometry/mensuration.h>
 #include <quarn/model/testing/model_fixtures.h>
 
@@ -160,6 +161,74 @@ TEST(SurfaceRadialSort, LineWithoutEdgeThrows) {
     BRepBuilder builder{brep};
     EXPECT_THROW(surface_radial_sort(brep, brep.line(builder.add_line())),
                  OpenQuarnModelException);
+}
+
+// Unique vertices 0 and 1 both at the origin, 2 on the z axis, 3 and 4
+// around it at angles 0 and 90 degrees.
+const std::vector<Point<3>> COLLAPSED_START_POINTS{
+    Point<3>({0., 0., 0.}), Point<3>({0., 0., 0.}), Point<3>({0., 0., 1.}),
+    Point<3>({1., 0., 0.5}), Point<3>({0., 1., 0.5})};
+
+TEST(SurfaceRadialSort, SortsAroundTheFirstEdgeOfNonZeroLength) {
+    BRep brep;
+    BRepBuilder builder{brep};
+    const auto& points = COLLAPSED_START_POINTS;
+    testing::create_unique_vertices<BRep>(builder, points);
+    // Edge 0 collapses onto the origin; the sheets hang on edge 1 only.
+    const auto& line =
+        brep.line(testing::add_line(brep, builder, points, {0, 1, 2}));
+    const auto later =
+        testing::add_surface(brep, builder, points, {{1, 2, 4}});
+    const auto first =
+        testing::add_surface(brep, builder, points, {{1, 2, 3}});
+    for (const auto& id : {later, first}) {
+        builder.add_line_surface_boundary_relationship(line,
+                                                       brep.surface(id));
+    }
+    const auto sorted = surface_radial_sort(brep, line);
+    ASSERT_EQ(sorted.nb_positions(), 4u) << "both sheets found on edge 1";
+    EXPECT_EQ(sorted.surface(0).id, first) << "angle 0 comes before 90";
+    EXPECT_EQ(sorted.surface(2).id, later);
+}
+
+TEST(SurfaceRadialSort, LineOfDegenerateEdgesThrows) {
+    BRep brep;
+    BRepBuilder builder{brep};
+    const auto& points = COLLAPSED_START_POINTS;
+    testing::create_unique_vertices<BRep>(builder, points);
+    const auto& line =
+        brep.line(testing::add_line(brep, builder, points, {0, 1}));
+    testing::expect_invalid_input<OpenQuarnModelException>(
+        [&] { surface_radial_sort(brep, line); },
+        "[surface_radial_sort] Every edge of Line");
+}
+
+TEST(SurfaceRadialSort, CoplanarSheetsComeInRelationOrder) {
+    // Two surfaces on the same triangle: equal angles, so the order of the
+    // relations decides, whatever their random uuids.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        BRep brep;
+        BRepBuilder builder{brep};
+        const auto& points = COLLAPSED_START_POINTS;
+        testing::create_unique_vertices<BRep>(builder, points);
+        const auto& line =
+            brep.line(testing::add_line(brep, builder, points, {1, 2}));
+        std::vector<uuid> sheets{
+            testing::add_surface(brep, builder, points, {{1, 2, 3}}),
+            testing::add_surface(brep, builder, points, {{1, 2, 3}})};
+        if (reversed) {
+            std::swap(sheets[0], sheets[1]);
+        }
+        for (const auto& id : sheets) {
+            builder.add_line_surface_boundary_relationship(line,
+                                                           brep.surface(id));
+        }
+        const auto sorted = surface_radial_sort(brep, line);
+        ASSERT_EQ(sorted.nb_positions(), 4u);
+        EXPECT_EQ(sorted.surface(0).id, sheets[0]);
+        EXPECT_EQ(sorted.surface(2).id, sheets[1]);
+    }
 }
 } // namespace
 } // namespace quarn
