@@ -5,7 +5,8 @@ QUARN_PACKAGES=(
     build-essential cmake ninja-build ccache git pkg-config
     libabsl-dev libtbb-dev libspdlog-dev libfmt-dev libnanoflann-dev
     libmetis-dev libgtest-dev libgmock-dev libbenchmark-dev
-    pybind11-dev python3-dev python3-pytest
+    pybind11-dev python3-dev python3-pytest python3-numpy python3-meshio
+    python3-matplotlib
 )
 
 quarn_install_dependencies() {
