@@ -1,0 +1,93 @@
+"""The conversion module quarn_conversion_py_model, function by function."""
+import numpy as np
+import pytest
+
+import quarn
+import quarn_conversion_py_model as conversion
+from conftest import grid_arrays
+
+
+def point_pairs(points, edges):
+    """Returns the set of edges as sorted pairs of point tuples."""
+    return {tuple(sorted((tuple(points[a]), tuple(points[b]))))
+            for a, b in edges}
+
+
+def border_pairs(mesh):
+    vertices, offsets = mesh.polygons()
+    adjacents = mesh.polygon_adjacents()
+    pairs = []
+    for polygon in range(mesh.nb_polygons()):
+        ring = vertices[offsets[polygon]:offsets[polygon + 1]]
+        for local, vertex in enumerate(ring):
+            if adjacents[offsets[polygon] + local] == quarn.NO_ID:
+                pairs.append((vertex, ring[(local + 1) % len(ring)]))
+    return point_pairs(mesh.points(), pairs)
+
+
+def test_module_frame():
+    assert conversion.__doc__ == "Quarn-Conversion Python binding for model"
+    assert conversion.QuarnConversionModelLibrary.initialize() is None
+    conversion.QuarnConversionModelLibrary.initialize()
+    with pytest.raises(TypeError):
+        conversion.QuarnConversionModelLibrary()
+
+
+def test_border_alone_gives_lines_along_the_border():
+    mesh = quarn.surface(*grid_arrays(3, 2))
+    expected = border_pairs(mesh)
+    section = conversion.convert_surface_elements_into_section(mesh, [], [])
+    assert isinstance(section, quarn.Section)
+    assert section.nb_surfaces() == 1
+    line_pairs = set()
+    for line in section.lines():
+        curve = line.mesh()
+        line_pairs |= point_pairs(curve.points(), curve.edges())
+    assert line_pairs == expected
+    surface = section.surfaces()[0]
+    assert {line.id for line in section.boundaries(surface)} == \
+        {line.id for line in section.lines()}
+
+
+@pytest.mark.parametrize("as_sequence", [
+    list, tuple, np.asarray, lambda v: np.asarray(v, dtype=np.uint32),
+    lambda v: np.asarray(v, dtype=np.int32)])
+def test_listed_elements_split_the_surface_and_change_the_mesh(as_sequence):
+    # Two unit squares side by side; the middle edge 1-4 is a line and its
+    # ends are corners.
+    mesh = quarn.surface(*grid_arrays(2, 1))
+    mesh.enable_edges()
+    middle = mesh.edge_from_vertices(1, 4)
+    section = conversion.convert_surface_elements_into_section(
+        mesh, as_sequence([1, 4]), as_sequence([middle]))
+    assert (section.nb_corners(), section.nb_lines(),
+            section.nb_surfaces()) == (2, 3, 2)
+    corner_points = sorted(corner.mesh().point(0)
+                           for corner in section.corners())
+    assert corner_points == [(1.0, 0.0), (1.0, 1.0)]
+    middle_line = [line for line in section.lines()
+                   if len(section.incidences(line)) == 2]
+    assert len(middle_line) == 1
+    # The mesh was passed by reference: the adjacency across the listed
+    # edge is cut (triangle 0 = (0, 1, 4) has edge 1-4 as its edge 1).
+    assert mesh.polygon_adjacent(0, 1) is None
+
+
+def test_functions_take_positional_arguments_only():
+    mesh = quarn.surface(*grid_arrays(1, 1))
+    with pytest.raises(TypeError):
+        conversion.convert_surface_elements_into_section(
+            mesh, corner_vertices=[], line_edges=[])
+    with pytest.raises(TypeError):
+        conversion.convert_surface_elements_into_section(mesh, [])
+    assert conversion.convert_surface_elements_into_section(
+        mesh, [], []).nb_lines() == 1
+
+
+def test_every_conversion_is_exported_by_the_package():
+    functions = [name for name in dir(conversion)
+                 if not name.startswith("_")
+                 and name != "QuarnConversionModelLibrary"]
+    assert "convert_surface_elements_into_section" in functions
+    for name in functions:
+        assert getattr(quarn, name) is getattr(conversion, name)
