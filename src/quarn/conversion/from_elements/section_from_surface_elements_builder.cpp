@@ -1,7 +1,11 @@
 #include <quarn/conversion/from_elements/section_from_surface_elements_builder.h>
 
-#include <absl/container/flat_hash_set.h>
+#include <string>
 
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/str_cat.h>
+
+#include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 #include <quarn/mesh/surface_edges.h>
@@ -9,6 +13,7 @@
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
 #include <quarn/mesh/triangulated_surface_conversion.h>
+#include <quarn/mesh/untriangulable_polygon.h>
 #include <quarn/model/build_model_boundaries.h>
 #include <quarn/model/section_builder.h>
 #include <quarn/model/split_along_mesh_borders.h>
@@ -145,8 +150,7 @@ private:
     split_single_edge_lines(SectionFromSurfaceElementsBuilder& owner,
                             const std::vector<SingleEdgeLineSplit<2>>& splits,
                             SectionGeometricModifier& modifier) {
-        auto copy =
-            convert_surface_mesh_into_triangulated_surface(mesh_).value();
+        auto copy = triangulated_copy();
         auto copy_builder = TriangulatedSurfaceBuilder<2>::create(*copy);
         TriangulatedSurfaceModifier<2> copy_modifier{*copy, *copy_builder};
         auto mappings = owner.mappings();
@@ -164,8 +168,8 @@ private:
                     "[split_single_edge_lines] Should have found a polygon "
                     "edge from split edge unique vertices.");
             }
-            const auto copy_edge =
-                copy->edges().edge_from_vertices({u0, u1}).value();
+            // The polygon edge found above is in the copy's edge list.
+            const auto copy_edge = *copy->edges().edge_from_vertices({u0, u1});
             copy_modifier.split_edge(*polygon_edge, split.point);
             carry_split(split, copy_edge, mappings);
         }
@@ -177,6 +181,33 @@ private:
         SplitAlongSurfaceMeshBorders<Section>{section_, builder_}
             .split_all_surfaces();
         return {vertex_mapping(old2new), std::move(mappings)};
+    }
+
+    // Returns the triangulated copy of the input mesh that the splits are
+    // carried over to; bad polygons in the input keep it from existing.
+    std::unique_ptr<TriangulatedSurface<2>> triangulated_copy() const {
+        auto copy = convert_surface_mesh_into_triangulated_surface(mesh_);
+        if (copy) {
+            return std::move(*copy);
+        }
+        const auto polygon = untriangulable_polygon(mesh_);
+        if (!polygon) {
+            throw QuarnConversionModelException(
+                {}, ExceptionKind::BROKEN_EXPECTATION,
+                "[split_single_edge_lines] No triangulated copy of the "
+                "input mesh could be made, yet every polygon can be cut");
+        }
+        std::string vertices;
+        for (const auto vertex : mesh_.polygon_vertices(*polygon)) {
+            absl::StrAppend(&vertices, vertices.empty() ? "" : " ", vertex);
+        }
+        throw QuarnConversionModelException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[split_single_edge_lines] Polygon ", *polygon,
+                   " (vertices ", vertices,
+                   ") cannot be cut into triangles: it repeats a vertex, has "
+                   "no area or crosses itself. Splitting a line made of one "
+                   "edge needs every polygon cut into triangles"));
     }
 
     void carry_split(const SingleEdgeLineSplit<2>& split, index_t copy_edge,
@@ -210,8 +241,18 @@ private:
 };
 
 namespace {
-// Turns on the edge list before the base class reads it.
-const SurfaceMesh<2>& with_edges(SurfaceMesh<2>& mesh) {
+// Checks the points and turns on the edge list before the base class reads
+// the mesh: a non-finite point would poison the splits and the model.
+const SurfaceMesh<2>& checked_with_edges(SurfaceMesh<2>& mesh) {
+    for (index_t vertex = 0; vertex < mesh.nb_vertices(); ++vertex) {
+        const auto& point = mesh.point(vertex);
+        if (!point.is_finite()) {
+            throw QuarnConversionModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[SectionFromSurfaceElementsBuilder] Vertex ", vertex,
+                       " has a non-finite coordinate: ", point));
+        }
+    }
     if (!mesh.are_edges_enabled()) {
         mesh.enable_edges();
     }
@@ -223,7 +264,7 @@ SectionFromSurfaceElementsBuilder::SectionFromSurfaceElementsBuilder(
     Section& section, SurfaceMesh<2>& mesh, absl::Span<const index_t> corners,
     absl::Span<const index_t> lines)
     : WireframeBuilderFromOneMesh<Section, SurfaceMesh<2>>(section,
-                                                           with_edges(mesh)),
+                                                           checked_with_edges(mesh)),
       impl_(std::make_unique<Impl>(section, mesh)) {
     add_corner_vertices(corners);
     add_line_edges(lines);

@@ -33,13 +33,17 @@ public:
     };
 
     // Keeps references to both; throws QuarnConversionModelException
-    // (kind 0) when a listed index is out of range.
+    // (kind 0) when a listed index is out of range or a point is not
+    // finite.
     SectionFromSurfaceElementsBuilder(Section& section, SurfaceMesh<2>& mesh,
                                       absl::Span<const index_t> corners,
                                       absl::Span<const index_t> lines);
     ~SectionFromSurfaceElementsBuilder() override;
 
-    // Runs the whole conversion.
+    // Runs the whole conversion. Throws QuarnConversionModelException
+    // (kind 0) naming the first polygon that cannot be cut into triangles
+    // when a line made of one edge has to be split, which needs a
+    // triangulated copy of the input mesh.
     Result build_section_with_surface_mesh();
 
 private:

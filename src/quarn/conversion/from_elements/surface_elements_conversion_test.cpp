@@ -1,9 +1,15 @@
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
+
+#include <quarn/basic/testing/expect_exception.h>
 
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_elements/section_from_surface_elements_builder.h>
+#include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh.h>
 #include <quarn/mesh/surface_mesh_builder.h>
@@ -46,6 +52,7 @@ TEST(ConvertSurfaceElementsIntoSection, BorderAloneGivesOneClosedLine) {
     auto mesh = grid(1, 1);
     const auto result = convert_surface_elements_into_section(*mesh, {}, {});
     const auto& section = result.model;
+    testing::expect_conversion_outputs_exist(result);
     EXPECT_EQ(section.nb_corners(), 0u) << "a loop without corner";
     ASSERT_EQ(section.nb_lines(), 1u);
     EXPECT_EQ(section.lines()[0].mesh().nb_edges(), 4u);
@@ -68,6 +75,7 @@ TEST(ConvertSurfaceElementsIntoSection, ClosingLineSplitsTheSurface) {
     const std::vector<index_t> lines{middle, border, border};
     const auto result = convert_surface_elements_into_section(*mesh, {}, lines);
     const auto& section = result.model;
+    testing::expect_conversion_outputs_exist(result);
     ASSERT_EQ(section.nb_surfaces(), 2u);
     const auto& middle_line = section.line(
         result.mesh_elements.lines.in2out(middle).at(0).component_id);
@@ -94,6 +102,7 @@ TEST(ConvertSurfaceElementsIntoSection, InteriorCornerAndInternalLine) {
     const auto result =
         convert_surface_elements_into_section(*mesh, corners, lines);
     const auto& section = result.model;
+    testing::expect_conversion_outputs_exist(result);
     ASSERT_EQ(section.nb_surfaces(), 1u) << "the chain closes no region";
     const auto& surface = section.surfaces()[0];
     EXPECT_EQ(section.nb_internal_lines(surface), 2u);
@@ -108,6 +117,7 @@ TEST(ConvertSurfaceElementsIntoSection, IsolatedSingleEdgeLineIsSplitInTwo) {
     const auto result = convert_surface_elements_into_section(
         *mesh, {}, std::vector<index_t>{inner});
     const auto& section = result.model;
+    testing::expect_conversion_outputs_exist(result);
     const auto& images = result.mesh_elements.lines.in2out(inner);
     ASSERT_EQ(images.size(), 2u) << "the input edge maps to both halves";
     const auto& line = section.line(images[0].component_id);
@@ -138,6 +148,7 @@ TEST(ConvertSurfaceElementsIntoSection, SingleEdgeLineTouchingAnotherIsKept) {
     const std::vector<index_t> corners{12};
     const auto result =
         convert_surface_elements_into_section(*mesh, corners, lines);
+    testing::expect_conversion_outputs_exist(result);
     for (const auto& line : result.model.lines()) {
         if (result.model.nb_embedding_surfaces(line) != 0) {
             EXPECT_EQ(line.mesh().nb_edges(), 1u);
@@ -145,24 +156,130 @@ TEST(ConvertSurfaceElementsIntoSection, SingleEdgeLineTouchingAnotherIsKept) {
     }
 }
 
-TEST(ConvertSurfaceElementsIntoSection, BadIndicesAndEmptyMesh) {
-    auto mesh = grid(1, 1);
-    for (const auto& [corners, lines] :
-         {std::pair{std::vector<index_t>{4}, std::vector<index_t>{}},
-          std::pair{std::vector<index_t>{}, std::vector<index_t>{5}}}) {
-        try {
-            convert_surface_elements_into_section(*mesh, corners, lines);
-            FAIL() << "no exception";
-        } catch (const QuarnConversionModelException& e) {
-            EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-        }
+// The 4 x 4 grid and vertices 25, 26 and 27 apart from it, with the
+// polygon `extra` made of them appended: polygon 32.
+std::unique_ptr<SurfaceMesh<2>> grid_and_polygon(
+    const std::vector<index_t>& extra,
+    const std::vector<Point<2>>& points = {Point<2>{{6, 0}}, Point<2>{{7, 0}},
+                                           Point<2>{{6, 1}}}) {
+    auto mesh = grid(4, 4);
+    auto builder = SurfaceMeshBuilder<2>::create(*mesh);
+    for (const auto& point : points) {
+        builder->create_point(point);
     }
+    builder->create_polygon(extra);
+    builder->compute_polygon_adjacencies();
+    return mesh;
+}
+
+// Malformed input of convert_surface_elements_into_section: each row an
+// input and the exception expected. Listed edges are picked after the
+// edge list is enabled; "inner" is the interior edge 6-12, a line of one
+// edge that has to be split, which needs a triangulated copy.
+TEST(ConvertSurfaceElementsIntoSection, MalformedInput) {
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<SurfaceMesh<2>>()> mesh;
+        std::vector<index_t> corners;
+        // Edge indices, or vertex pairs to look up when `by_vertices`.
+        std::vector<index_t> lines;
+        bool by_vertices;
+        const char* message;
+    } cases[] = {
+        {"corner out of range", [] { return grid(1, 1); }, {4}, {}, false,
+         "[WireframeBuilderFromOneMesh::add_corner_vertices] Corner vertex "
+         "index 4 out of range, the input mesh has 4"},
+        {"line edge out of range", [] { return grid(1, 1); }, {}, {5}, false,
+         "[WireframeBuilderFromOneMesh::add_line_edges] Line edge index 5 "
+         "out of range, the input mesh has 5"},
+        {"the invalid index as corner", [] { return grid(1, 1); }, {NO_ID},
+         {}, false,
+         "[WireframeBuilderFromOneMesh::add_corner_vertices] Corner vertex "
+         "index 4294967295 out of range"},
+        {"triangle repeating a vertex, line to split",
+         [] { return grid_and_polygon({26, 26, 27}); }, {}, {6, 12}, true,
+         "[split_single_edge_lines] Polygon 32 (vertices 26 26 27) cannot be "
+         "cut into triangles"},
+        {"collinear quad, line to split",
+         [] {
+             return grid_and_polygon(
+                 {25, 26, 27, 28},
+                 {Point<2>{{6, 0}}, Point<2>{{7, 0}}, Point<2>{{8, 0}},
+                  Point<2>{{9, 0}}});
+         },
+         {}, {6, 12}, true,
+         "[split_single_edge_lines] Polygon 32 (vertices 25 26 27 28) cannot "
+         "be cut into triangles"},
+        {"bow tie, line to split",
+         [] {
+             return grid_and_polygon(
+                 {25, 26, 27, 28},
+                 {Point<2>{{6, 0}}, Point<2>{{8, 0}}, Point<2>{{6, 2}},
+                  Point<2>{{9, 3}}});
+         },
+         {}, {6, 12}, true,
+         "[split_single_edge_lines] Polygon 32 (vertices 25 26 27 28) cannot "
+         "be cut into triangles"},
+        {"NaN coordinate",
+         [] {
+             return grid_and_polygon({25, 26, 27},
+                                     {Point<2>{{6, 0}}, Point<2>{{nan, 0}},
+                                      Point<2>{{6, 1}}});
+         },
+         {}, {}, false,
+         "[SectionFromSurfaceElementsBuilder] Vertex 26 has a non-finite "
+         "coordinate"},
+        {"infinite coordinate",
+         [] {
+             return grid_and_polygon({25, 26, 27},
+                                     {Point<2>{{6, 0}}, Point<2>{{7, 0}},
+                                      Point<2>{{6, infinity}}});
+         },
+         {}, {}, false,
+         "[SectionFromSurfaceElementsBuilder] Vertex 27 has a non-finite "
+         "coordinate"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto mesh = test.mesh();
+        auto lines = test.lines;
+        if (test.by_vertices) {
+            lines.clear();
+            for (std::size_t k = 0; k + 1 < test.lines.size(); k += 2) {
+                lines.push_back(edge(*mesh, test.lines[k], test.lines[k + 1]));
+            }
+        }
+        testing::expect_invalid_input<QuarnConversionModelException>(
+            [&] {
+                convert_surface_elements_into_section(*mesh, test.corners,
+                                                      lines);
+            },
+            test.message);
+    }
+}
+
+TEST(ConvertSurfaceElementsIntoSection, BadIndicesLeaveTheMeshAndEmptyMesh) {
+    auto mesh = grid(1, 1);
+    EXPECT_THROW(convert_surface_elements_into_section(
+                     *mesh, std::vector<index_t>{4}, {}),
+                 QuarnConversionModelException);
     EXPECT_EQ(mesh->polygon_adjacent({0, 2}), 1u) << "the mesh is untouched";
 
     auto empty = SurfaceMesh<2>::create();
     const auto result = convert_surface_elements_into_section(*empty, {}, {});
     EXPECT_EQ(result.model.nb_surfaces(), 0u);
     EXPECT_EQ(result.model.nb_lines(), 0u);
+}
+
+// Bad polygons away from any split do not stop the conversion: the
+// triangulated copy is only needed to carry a split.
+TEST(ConvertSurfaceElementsIntoSection, BadPolygonWithoutSplitIsKept) {
+    auto mesh = grid_and_polygon({26, 26, 27});
+    const auto result = convert_surface_elements_into_section(*mesh, {}, {});
+    testing::expect_conversion_outputs_exist(result);
+    EXPECT_EQ(result.mesh_elements.surfaces.size_in(), mesh->nb_polygons());
 }
 
 TEST(WireframeBuilderFromOneMesh, ListsAreSortedWithoutRepetition) {
