@@ -7,10 +7,16 @@
 // codes). Throughput counts file bytes; the counters compare the file
 // with the raw arrays: points and element vertices ("core"), plus one
 // u32 per adjacency side and two per registration ("all").
+// BM_LoadCostlyFile loads files shaped to cost the loader most memory per
+// byte, BM_RefuseWideLayout times the refusal of a small file whose
+// polyhedra would each walk tens of thousands of facet vertices; both
+// report the heap peak over the file size ("peak_heap_over_file"), the
+// constant native_files.h states.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -19,6 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include "memory_tracker.h"
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/mesh/detail/binary_stream_writer.h>
+#include <quarn/mesh/solid_mesh_builder.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/tetrahedral_solid_builder.h>
 #include <quarn/model/brep.h>
@@ -242,6 +251,194 @@ BENCHMARK(BM_SaveAndLoadBRep)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// ---- Files that cost the loader most per byte ---------------------------
+//
+// Argument: 0 polyhedra at the layout limit (255 vertices, 255 facets of
+// 10) all on the same 255 vertices, with edge and facet lists; 1 the same
+// polyhedra each on 255 vertices of its own; 2 corners of one point each,
+// registered; 3 unique vertices without registration. Each file is about
+// 10 MB. The counters give the heap peak and the time per file byte.
+
+constexpr index_t WIDE_SIZE = 255;
+constexpr index_t WIDE_FACET_SIZE = 10;
+
+// The layout of the wide polyhedra: facet f goes from local vertex f on.
+std::vector<std::vector<quarn::local_index_t>> wide_facets() {
+    std::vector<std::vector<quarn::local_index_t>> facets(WIDE_SIZE);
+    for (index_t facet = 0; facet < WIDE_SIZE; ++facet) {
+        for (index_t k = 0; k < WIDE_FACET_SIZE; ++k) {
+            facets[facet].push_back(
+                static_cast<quarn::local_index_t>((facet + k) % WIDE_SIZE));
+        }
+    }
+    return facets;
+}
+
+void add_wide_polyhedra(quarn::BRep& brep, quarn::BRepBuilder& builder,
+                        index_t nb_polyhedra, bool shared_vertices) {
+    const auto id =
+        builder.add_block(quarn::MeshImpl{"OpenQuarnPolyhedralSolid3D"});
+    auto mesh = builder.block_mesh_builder(id);
+    const auto facets = wide_facets();
+    std::vector<index_t> vertices(WIDE_SIZE);
+    for (index_t polyhedron = 0; polyhedron < nb_polyhedra; ++polyhedron) {
+        if (polyhedron == 0 || !shared_vertices) {
+            for (auto& vertex : vertices) {
+                vertex = mesh->create_point(quarn::Point<3>{
+                    {static_cast<double>(vertex), 1. * polyhedron, 0.}});
+            }
+        }
+        mesh->create_polyhedron(vertices, facets);
+    }
+    mesh->compute_polyhedron_adjacencies();
+    auto& solid = brep.modifiable_block(id).get_modifiable_mesh();
+    solid.enable_edges();
+    solid.enable_facets();
+}
+
+std::unique_ptr<quarn::BRep> costly_model(int shape) {
+    quarn::OpenQuarnModelLibrary::initialize();
+    auto brep = std::make_unique<quarn::BRep>();
+    quarn::BRepBuilder builder{*brep};
+    switch (shape) {
+    case 0:
+        add_wide_polyhedra(*brep, builder, 8000, true);
+        break;
+    case 1:
+        add_wide_polyhedra(*brep, builder, 1500, false);
+        break;
+    case 2: {
+        constexpr index_t NB_CORNERS = 80000;
+        builder.create_unique_vertices(NB_CORNERS);
+        for (index_t corner = 0; corner < NB_CORNERS; ++corner) {
+            const auto id = builder.add_corner();
+            builder.corner_mesh_builder(id)->create_point(
+                quarn::Point<3>{{1. * corner, 0., 0.}});
+            builder.set_unique_vertex({brep->corner(id).component_id(), 0},
+                                      corner);
+        }
+        break;
+    }
+    default:
+        builder.create_unique_vertices(10000000);
+        break;
+    }
+    return brep;
+}
+
+void BM_LoadCostlyFile(benchmark::State& state) {
+    const auto path = file_path();
+    {
+        const auto model = costly_model(static_cast<int>(state.range(0)));
+        quarn::save_brep(*model, path);
+    }
+    const auto file_bytes =
+        static_cast<double>(std::filesystem::file_size(path));
+    double peak = 0;
+    for (auto _ : state) {
+        const auto baseline = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        auto loaded = quarn::load_brep(path);
+        benchmark::DoNotOptimize(loaded.nb_blocks());
+        state.PauseTiming();
+        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline);
+        { const auto discarded = std::move(loaded); }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * file_bytes));
+    state.counters["file_MB"] = file_bytes / 1e6;
+    state.counters["peak_heap_over_file"] = peak / file_bytes;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_LoadCostlyFile)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The 148 KB file of 60 polyhedra of 255 facets of all their 255 vertices
+// (a layout beyond the limit), written record by record: how fast and how
+// lightly it is refused.
+void BM_RefuseWideLayout(benchmark::State& state) {
+    using quarn::detail::BinaryStreamWriter;
+    const auto path = file_path();
+    {
+        std::ofstream file{path, std::ios::binary | std::ios::trunc};
+        BinaryStreamWriter writer{file};
+        writer.write_bytes("OQ-BREP", 8);
+        writer.write_u32(1);
+        for (const auto* tag : {"CRNR", "LINE", "SURF"}) {
+            writer.write_tag(tag);
+            writer.write_u32(0);
+        }
+        writer.write_tag("BLCK");
+        writer.write_u32(1);
+        writer.write_uuid(quarn::uuid{});
+        writer.write_bool(false);
+        writer.write_bool(true);
+        writer.write_tag("MESH");
+        writer.write_u8(5);
+        writer.write_u8(3);
+        writer.write_text("OpenQuarnPolyhedralSolid3D", "key");
+        writer.write_uuid(quarn::uuid{});
+        writer.write_bool(false);
+        writer.write_u32(WIDE_SIZE);
+        for (index_t k = 0; k < 3 * WIDE_SIZE; ++k) {
+            writer.write_f64(k);
+        }
+        writer.write_u32(0);
+        writer.write_u32(60);
+        writer.write_u8(1);
+        writer.write_u32(1);
+        writer.write_u8(WIDE_SIZE);
+        writer.write_u8(WIDE_SIZE);
+        for (index_t facet = 0; facet < WIDE_SIZE; ++facet) {
+            writer.write_u8(WIDE_SIZE);
+            for (index_t k = 0; k < WIDE_SIZE; ++k) {
+                writer.write_u8(static_cast<std::uint8_t>((facet + k) % WIDE_SIZE));
+            }
+        }
+        std::vector<index_t> vertices(WIDE_SIZE);
+        for (index_t k = 0; k < WIDE_SIZE; ++k) {
+            vertices[k] = k;
+        }
+        for (int polyhedron = 0; polyhedron < 60; ++polyhedron) {
+            writer.write_varint(0);
+            writer.write_u32s(vertices);
+        }
+        for (index_t side = 0; side < 60 * WIDE_SIZE; ++side) {
+            writer.write_signed_varint(0);
+        }
+        writer.write_u32(0);
+        writer.write_bool(false);
+        writer.write_bool(false);
+        for (const auto* tag : {"MBND", "CCOL", "LCOL", "SCOL", "RELS", "UVTX"}) {
+            writer.write_tag(tag);
+            writer.write_u32(0);
+        }
+        writer.write_tag("END.");
+        writer.write_checksum();
+        writer.flush();
+    }
+    const auto file_bytes =
+        static_cast<double>(std::filesystem::file_size(path));
+    double peak = 0;
+    quarn::OpenQuarnModelLibrary::initialize();
+    for (auto _ : state) {
+        const auto baseline = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        try {
+            quarn::load_brep(path);
+            state.SkipWithError("the file was loaded");
+        } catch (const quarn::OpenQuarnException&) {
+        }
+        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline);
+    }
+    state.counters["file_KB"] = file_bytes / 1e3;
+    state.counters["peak_heap_over_file"] = peak / file_bytes;
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_RefuseWideLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 BENCHMARK_MAIN();

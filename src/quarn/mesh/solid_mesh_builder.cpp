@@ -29,7 +29,9 @@ void check_facets(std::size_t nb_vertices,
                                     MAX_LOCAL_COUNT, " facets, got ",
                                     facets.size()));
     }
-    std::vector<bool> on_facet(nb_vertices, false);
+    // The last facet each local vertex was met in: linear in the facet
+    // sizes, however large the facets.
+    std::vector<std::size_t> last_facet(nb_vertices, facets.size());
     for (std::size_t facet = 0; facet < facets.size(); ++facet) {
         const auto& locals = facets[facet];
         if (locals.size() < 3) {
@@ -44,16 +46,15 @@ void check_facets(std::size_t nb_vertices,
                     OPERATION, " Facet ", facet, " refers to local vertex ",
                     local, ", number of polyhedron vertices: ", nb_vertices));
             }
-            if (std::find(locals.begin(), locals.begin() + k, locals[k]) !=
-                locals.begin() + k) {
+            if (last_facet[local] == facet) {
                 throw_invalid(quarn::concat(OPERATION, " Facet ", facet,
                                             " repeats local vertex ", local));
             }
-            on_facet[local] = true;
+            last_facet[local] = facet;
         }
     }
     for (std::size_t local = 0; local < nb_vertices; ++local) {
-        if (!on_facet[local]) {
+        if (last_facet[local] == facets.size()) {
             throw_invalid(quarn::concat(OPERATION,
                                         " No facet uses local vertex ", local));
         }

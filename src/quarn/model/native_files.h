@@ -36,7 +36,8 @@ QUARN_MODEL_API void save_brep(const BRep& brep, std::string_view filename);
 // Throws OpenQuarnModelException (kind 0) naming the file and the problem
 // when the file cannot be read or its content is truncated, corrupted or
 // hostile (wrong magic bytes or version, counts beyond the file size,
-// indices out of range, unknown mesh implementation keys, bad texts); no
+// indices out of range, relations no model can have, unknown mesh
+// implementation keys, bad texts); no
 // model is returned then. Memory use stays within a small multiple of the
 // file size whatever the content. The model library must be initialised.
 QUARN_MODEL_API BRep load_brep(std::string_view filename);

@@ -409,6 +409,130 @@ TYPED_TEST(NativeFilesTest, MalformedFilesThrowNamingTheFileAndProblem) {
     EXPECT_THROW(this->load(::testing::TempDir()), OpenQuarnModelException);
 }
 
+// A model that no file may hold: each row adds one relation no model can
+// have to corner 0, line 1, surface 2, [block 3,] a model boundary and a
+// corner collection, numbered in file order after them, and expects the
+// load to refuse it. Saving keeps whatever the model holds.
+TYPED_TEST(NativeFilesTest, RelationsNoModelCanHaveAreRefused) {
+    using Model = TypeParam;
+    constexpr auto dim = TestFixture::dim;
+    struct Ids {
+        ComponentID corner;
+        ComponentID line;
+        ComponentID surface;
+        ComponentID boundary;
+        ComponentID collection;
+    };
+    const auto boundary_number = dim == 2 ? "3" : "4";
+    const auto collection_number = dim == 2 ? "4" : "5";
+    const struct {
+        const char* name;
+        std::function<void(ModelBuilder<Model>&, const Ids&)> relate;
+        std::string message;
+    } cases[] = {
+        {"line bounding itself",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_boundary_relation(ids.line, ids.line);
+         },
+         "Relation 0 makes Line 1 a boundary of itself"},
+        {"surface bounding a corner",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_boundary_relation(ids.surface, ids.corner);
+         },
+         "Relation 0 makes Surface 2 a boundary of Corner 0, which no model "
+         "allows"},
+        {"corner and line bounding each other",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_boundary_relation(ids.corner, ids.line);
+             b.add_boundary_relation(ids.line, ids.corner);
+         },
+         "Relation 1 makes Line 1 a boundary of Corner 0, which no model "
+         "allows"},
+        {"corner bounding a surface",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_boundary_relation(ids.corner, ids.surface);
+         },
+         "Relation 0 makes Corner 0 a boundary of Surface 2, which no model "
+         "allows"},
+        {"surface internal to a line",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_internal_relation(ids.surface, ids.line);
+         },
+         "Relation 0 makes Surface 2 internal to Line 1, which no model "
+         "allows"},
+        {"line internal to itself",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_internal_relation(ids.line, ids.line);
+         },
+         "Relation 0 makes Line 1 internal to itself"},
+        {"corner listed as an item of a line",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_item_in_collection(ids.corner, ids.line);
+         },
+         "Relation 0 makes Corner 0 an item of Line 1, which no model allows"},
+        {"line in a corner collection",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_item_in_collection(ids.line, ids.collection);
+         },
+         concat("Relation 0 makes Line 1 an item of CornerCollection ",
+                collection_number, ", which no model allows")},
+        {"corner in a model boundary",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_item_in_collection(ids.corner, ids.boundary);
+         },
+         concat("Relation 0 makes Corner 0 an item of ModelBoundary ",
+                boundary_number, ", which no model allows")},
+        {"collection bounding a surface",
+         [](ModelBuilder<Model>& b, const Ids& ids) {
+             b.add_boundary_relation(ids.collection, ids.surface);
+         },
+         concat("Relation 0 makes CornerCollection ", collection_number,
+                " a boundary of Surface 2, which no model allows")},
+    };
+    const std::vector<Point<dim>> points{TestFixture::point(0, 0),
+                                         TestFixture::point(1, 0),
+                                         TestFixture::point(0, 1)};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Model model;
+        ModelBuilder<Model> builder{model};
+        builder.create_unique_vertices(3);
+        Ids ids;
+        ids.corner =
+            model.corner(testing::add_corner(model, builder, points, 0))
+                .component_id();
+        ids.line = model.line(testing::add_line(model, builder, points, {0, 1}))
+                       .component_id();
+        ids.surface = model
+                          .surface(testing::add_surface(model, builder, points,
+                                                        {{0, 1, 2}}))
+                          .component_id();
+        if constexpr (dim == 3) {
+            builder.add_block();
+        }
+        ids.boundary = model.model_boundary(builder.add_model_boundary())
+                           .component_id();
+        ids.collection =
+            model.corner_collection(builder.add_corner_collection())
+                .component_id();
+        test.relate(builder, ids);
+        this->save(model, this->path);
+        try {
+            this->load(this->path);
+            ADD_FAILURE() << "no exception";
+        } catch (const OpenQuarnModelException& e) {
+            EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
+            EXPECT_EQ(std::string{e.what()}.rfind(
+                          concat("[", this->load_name(), "] Cannot load \"",
+                                 this->path, "\": [read_model] ",
+                                 test.message),
+                          0),
+                      0u)
+                << e.what();
+        }
+    }
+}
+
 TYPED_TEST(NativeFilesTest, TruncatedFilesThrowAtEveryCut) {
     this->fill();
     this->save(this->model, this->path);

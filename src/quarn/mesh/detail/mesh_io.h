@@ -35,8 +35,9 @@ class BinaryStreamWriter;
 //   solid:
 //     count polyhedra; u8 0 for tetrahedra: 4 u32 vertices each;
 //     u8 1 for layouts: count layouts, each u8 vertex count, u8 facet
-//     count, per facet u8 size and its u8 local vertices; then per
-//     polyhedron varint layout and its u32 vertices
+//     count, per facet u8 size and its u8 local vertices, at most
+//     2 (4 vertices + facets) local vertices in all; then per polyhedron
+//     varint layout and its u32 vertices
 //     one code per polyhedron facet, polyhedron by polyhedron
 //     attributes of the polyhedra
 //     u8 edge list enabled [, count edges, attributes of the edges]
@@ -59,8 +60,9 @@ class BinaryStreamWriter;
 // entries no element uses are dropped.
 
 // Writes `mesh`. Throws OpenQuarnMeshException (kind 0) when the stream
-// fails, a name or key is not valid UTF-8, or the mesh is of a kind the
-// format does not know. Attributes of other value types are skipped with a
+// fails, a name or key is not valid UTF-8, the mesh is of a kind the
+// format does not know, or a polyhedron has more facet vertices than a
+// layout may hold. Attributes of other value types are skipped with a
 // warning.
 QUARN_MESH_API void write_mesh(BinaryStreamWriter& writer,
                                const VertexSet& mesh);

@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/detail/binary_stream_reader.h>
 #include <quarn/mesh/detail/binary_stream_writer.h>
 #include <quarn/mesh/detail/mesh_io_adjacency.h>
@@ -29,6 +30,17 @@ constexpr std::uint64_t MIN_POLYHEDRON_SIZE = 4 * 4 + 4;
 // Vertex and facet counts and four facets of three local vertices.
 constexpr std::uint64_t MIN_LAYOUT_SIZE = 2 + 4 * 4;
 
+// The most facet vertices a layout of `nb_vertices` vertices and
+// `nb_facets` facets may have in the data. Loading walks the facets of
+// every polyhedron (adjacency, edge and facet lists) while the data spends
+// on it 4 bytes a vertex and at least one a facet: beyond twice that, a
+// small file could ask for work and memory out of proportion. Polyhedra
+// whose facets meet two by two along edges have 2 (V + F - 2 + 2 genus)
+// facet vertices, well within the limit.
+index_t max_facet_vertices(index_t nb_vertices, index_t nb_facets) {
+    return 2 * (4 * nb_vertices + nb_facets);
+}
+
 // The local facets of a kind of polyhedron, as read.
 struct Layout {
     index_t nb_vertices;
@@ -45,6 +57,21 @@ void write_layouts(BinaryStreamWriter& writer, const SolidMesh<3>& solid) {
     for (index_t polyhedron = 0; polyhedron < solid.nb_polyhedra();
          ++polyhedron) {
         const auto nb_facets = solid.nb_polyhedron_facets(polyhedron);
+        const auto nb_vertices = solid.nb_polyhedron_vertices(polyhedron);
+        index_t nb_facet_vertices = 0;
+        for (index_t facet = 0; facet < nb_facets; ++facet) {
+            nb_facet_vertices += solid.nb_polyhedron_facet_vertices(
+                {polyhedron, static_cast<local_index_t>(facet)});
+        }
+        if (nb_facet_vertices > max_facet_vertices(nb_vertices, nb_facets)) {
+            throw OpenQuarnMeshException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[write_mesh] Polyhedron ", polyhedron, " of mesh ",
+                       solid.id(), " has ", nb_facet_vertices,
+                       " facet vertices for ", nb_vertices, " vertices and ",
+                       nb_facets, " facets, more than native files hold (",
+                       max_facet_vertices(nb_vertices, nb_facets), ")"));
+        }
         key.clear();
         key.push_back(
             static_cast<char>(solid.nb_polyhedron_vertices(polyhedron)));
@@ -157,6 +184,7 @@ Layout read_layout(BinaryStreamReader& reader, index_t index) {
                            " facets, fewer than 4"));
     }
     layout.facets.resize(nb_facets);
+    index_t nb_facet_vertices = 0;
     for (auto& facet : layout.facets) {
         const auto size = reader.read_u8("a layout's facet size");
         if (size < 3) {
@@ -174,6 +202,16 @@ Layout read_layout(BinaryStreamReader& reader, index_t index) {
                                    layout.nb_vertices));
             }
         }
+        nb_facet_vertices += size;
+    }
+    const auto limit = max_facet_vertices(layout.nb_vertices, nb_facets);
+    if (nb_facet_vertices > limit) {
+        reader.fail("read_mesh",
+                    concat("Layout ", index, " has ", nb_facet_vertices,
+                           " facet vertices for ", layout.nb_vertices,
+                           " vertices and ", static_cast<unsigned>(nb_facets),
+                           " facets, more than the limit of ", limit,
+                           " (twice 4 per vertex and 1 per facet)"));
     }
     return layout;
 }

@@ -610,6 +610,49 @@ void write_triangle(BinaryStreamWriter& writer,
     writer.write_u32s(triangle);
 }
 
+// Writes a polyhedral solid of `nb_polyhedra` polyhedra on the same 255
+// vertices, all of one layout of 255 facets of `facet_size` local vertices
+// each (facet f starts at local vertex f and goes on by one), with every
+// facet on the border, no attribute and no edge or facet list: the whole
+// record.
+void write_wide_polyhedra(BinaryStreamWriter& writer, index_t nb_polyhedra,
+                          index_t facet_size) {
+    constexpr index_t SIZE = 255;
+    write_identity(writer, 5, 3, "OpenQuarnPolyhedralSolid3D");
+    writer.write_u32(SIZE);
+    for (index_t vertex = 0; vertex < SIZE; ++vertex) {
+        writer.write_f64(vertex);
+        writer.write_f64(vertex % 7);
+        writer.write_f64(vertex % 11);
+    }
+    writer.write_u32(0);
+    writer.write_u32(nb_polyhedra);
+    writer.write_u8(1);
+    writer.write_u32(1);
+    writer.write_u8(SIZE);
+    writer.write_u8(SIZE);
+    for (index_t facet = 0; facet < SIZE; ++facet) {
+        writer.write_u8(static_cast<std::uint8_t>(facet_size));
+        for (index_t k = 0; k < facet_size; ++k) {
+            writer.write_u8(static_cast<std::uint8_t>((facet + k) % SIZE));
+        }
+    }
+    std::vector<index_t> vertices(SIZE);
+    for (index_t vertex = 0; vertex < SIZE; ++vertex) {
+        vertices[vertex] = vertex;
+    }
+    for (index_t polyhedron = 0; polyhedron < nb_polyhedra; ++polyhedron) {
+        writer.write_varint(0);
+        writer.write_u32s(vertices);
+    }
+    for (index_t side = 0; side < nb_polyhedra * SIZE; ++side) {
+        writer.write_signed_varint(0);
+    }
+    writer.write_u32(0);
+    writer.write_bool(false);
+    writer.write_bool(false);
+}
+
 struct MalformedCase {
     const char* fragment;
     std::function<void(BinaryStreamWriter&)> write;
@@ -684,6 +727,11 @@ TEST(MeshIoTest, MalformedRecordsAreRefusedWithTheirProblem) {
              w.write_varint(1);
              w.write_varint(1);
          }},
+        // A 148 KB record whose polyhedra would each walk 65025 facet
+        // vertices: loading it took seconds and 150 MB.
+        {"Layout 0 has 65025 facet vertices for 255 vertices and 255 "
+         "facets, more than the limit of 2550",
+         [](BinaryStreamWriter& w) { write_wide_polyhedra(w, 60, 255); }},
         {"Polyhedron encoding 1 does not suit",
          [](BinaryStreamWriter& w) {
              write_points(w, "OpenQuarnTetrahedralSolid3D", 5, 4);
@@ -706,6 +754,50 @@ TEST(MeshIoTest, MalformedRecordsAreRefusedWithTheirProblem) {
                       std::string::npos)
                 << e.what();
         }
+    }
+}
+
+TEST(MeshIoTest, LayoutsAreLimitedToWhatTheirPolyhedraCost) {
+    // At the limit: ten local vertices a facet.
+    const auto at_limit = bytes_of(
+        [](BinaryStreamWriter& w) { write_wide_polyhedra(w, 3, 10); });
+    const auto loaded = load(at_limit);
+    const auto& solid = dynamic_cast<const SolidMesh<3>&>(*loaded);
+    EXPECT_EQ(solid.nb_polyhedra(), 3u);
+    EXPECT_EQ(solid.nb_polyhedron_facet_vertices({2, 254}), 10u);
+    EXPECT_THROW(load(bytes_of([](BinaryStreamWriter& w) {
+                     write_wide_polyhedra(w, 3, 11);
+                 })),
+                 OpenQuarnMeshException);
+
+    // Saving refuses what loading would refuse.
+    auto wide = PolyhedralSolid<3>::create();
+    auto builder = SolidMeshBuilder<3>::create(*wide);
+    std::vector<index_t> vertices;
+    for (index_t vertex = 0; vertex < 255; ++vertex) {
+        vertices.push_back(builder->create_point(Point<3>{{1. * vertex, 0, 0}}));
+    }
+    Facets facets(255);
+    for (index_t facet = 0; facet < 255; ++facet) {
+        for (index_t k = 0; k < 11; ++k) {
+            facets[facet].push_back(static_cast<local_index_t>((facet + k) % 255));
+        }
+    }
+    builder->create_polyhedron(vertices, facets);
+    try {
+        save(*wide);
+        ADD_FAILURE() << "no exception";
+    } catch (const OpenQuarnMeshException& e) {
+        EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
+        EXPECT_EQ(std::string{e.what()}.rfind(
+                      "[write_mesh] Polyhedron 0 of mesh ", 0),
+                  0u)
+            << e.what();
+        EXPECT_NE(std::string{e.what()}.find(
+                      "has 2805 facet vertices for 255 vertices and 255 "
+                      "facets, more than native files hold (2550)"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

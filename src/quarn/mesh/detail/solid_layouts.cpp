@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <absl/container/flat_hash_set.h>
+
 namespace {
 std::vector<quarn::local_index_t>
 layout_key(quarn::index_t nb_vertices,
@@ -20,6 +22,7 @@ make_layout(quarn::index_t nb_vertices,
             const std::vector<std::vector<quarn::local_index_t>>& facets) {
     quarn::detail::SolidLayout layout;
     layout.nb_vertices = nb_vertices;
+    absl::flat_hash_set<unsigned> known;
     for (const auto& facet : facets) {
         layout.facet_vertices.insert(layout.facet_vertices.end(), facet.begin(),
                                      facet.end());
@@ -28,13 +31,11 @@ make_layout(quarn::index_t nb_vertices,
         for (std::size_t k = 0; k < facet.size(); ++k) {
             const std::array<quarn::local_index_t, 2> edge{
                 facet[k], facet[(k + 1) % facet.size()]};
-            const auto known = std::find_if(
-                layout.edges.begin(), layout.edges.end(),
-                [&edge](const std::array<quarn::local_index_t, 2>& other) {
-                    return (other[0] == edge[0] && other[1] == edge[1]) ||
-                           (other[0] == edge[1] && other[1] == edge[0]);
-                });
-            if (known == layout.edges.end()) {
+            // Known edges are looked up by their sorted ends: linear in
+            // the facet sizes, however many edges the layout has.
+            const auto low = std::min(edge[0], edge[1]);
+            const auto high = std::max(edge[0], edge[1]);
+            if (known.insert(low * 256u + high).second) {
                 layout.edges.push_back(edge);
             }
         }

@@ -404,6 +404,8 @@ private:
             }
             const auto& first = components_[from];
             const auto& second = components_[to];
+            check_relation(relation, static_cast<RelationType>(kind), from,
+                           to);
             switch (static_cast<RelationType>(kind)) {
             case RelationType::boundary:
                 builder_.add_boundary_relation(first, second);
@@ -415,6 +417,88 @@ private:
                 builder_.add_item_in_collection(first, second);
                 break;
             }
+        }
+    }
+
+    // Returns the dimension of a corner, line, surface or block type;
+    // empty for collections and model boundaries.
+    static std::optional<int> mesh_dimension(const ComponentType& type) {
+        if (type == Corner<dim>::component_type_static()) {
+            return 0;
+        }
+        if (type == Line<dim>::component_type_static()) {
+            return 1;
+        }
+        if (type == Surface<dim>::component_type_static()) {
+            return 2;
+        }
+        if constexpr (std::is_same_v<Model, BRep>) {
+            if (type == Block<3>::component_type_static()) {
+                return 3;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Returns the type of the items a collection or model boundary type
+    // holds; empty for other types.
+    static std::optional<ComponentType> item_type(const ComponentType& type) {
+        if (type == ModelBoundary<dim>::component_type_static()) {
+            return dim == 2 ? Line<dim>::component_type_static()
+                            : Surface<dim>::component_type_static();
+        }
+        if (type == CornerCollection<dim>::component_type_static()) {
+            return Corner<dim>::component_type_static();
+        }
+        if (type == LineCollection<dim>::component_type_static()) {
+            return Line<dim>::component_type_static();
+        }
+        if (type == SurfaceCollection<dim>::component_type_static()) {
+            return Surface<dim>::component_type_static();
+        }
+        return std::nullopt;
+    }
+
+    // Refuses a relation no model can have. Boundaries go up one
+    // dimension (corner of a line, line of a surface, surface of a block),
+    // internal relations up at least one, items into a collection or
+    // model boundary of their type. As dimensions only grow along
+    // boundary and internal relations and collections relate to nothing
+    // further, these rules leave no room for a self-relation or a cycle.
+    void check_relation(index_t relation, RelationType kind, index_t from,
+                        index_t to) const {
+        const auto& first = components_[from].type();
+        const auto& second = components_[to].type();
+        const auto lower = mesh_dimension(first);
+        const auto upper = mesh_dimension(second);
+        bool allowed = false;
+        const char* what = "";
+        switch (kind) {
+        case RelationType::boundary:
+            allowed = lower && upper && *upper == *lower + 1;
+            what = "a boundary of";
+            break;
+        case RelationType::internal:
+            allowed = lower && upper && *upper > *lower;
+            what = "internal to";
+            break;
+        case RelationType::item:
+            allowed = item_type(second) == first;
+            what = "an item of";
+            break;
+        }
+        if (from == to) {
+            reader_.fail("read_model",
+                         concat("Relation ", relation, " makes ",
+                                first.get(), " ", from, " ", what,
+                                " itself"));
+        }
+        if (!allowed) {
+            reader_.fail("read_model",
+                         concat("Relation ", relation, " makes ",
+                                first.get(), " ", from, " ", what, " ",
+                                second.get(), " ", to,
+                                ", which no model allows"));
         }
     }
 
@@ -473,6 +557,26 @@ private:
                                   concat("[", operation, "] Cannot ", action,
                                          " \"", filename, "\": ", problem));
 }
+
+// Writes `model`, letting the platform exceptions through.
+template <typename Model>
+void write_unwrapped(const Model& model, std::ostream& stream) {
+    BinaryStreamWriter writer{stream};
+    ModelWriter<Model>{writer, model}.write();
+    writer.flush();
+}
+
+// Reads a model, letting the platform exceptions through.
+template <typename Model>
+Model read_unwrapped(std::istream& stream, std::uint64_t size) {
+    BinaryStreamReader reader{stream, size};
+    Model model;
+    {
+        ModelBuilder<Model> builder{model};
+        ModelReader<Model>{reader, model, builder}.read();
+    }
+    return model;
+}
 } // namespace
 
 template <typename Model>
@@ -485,9 +589,7 @@ void save_model(const Model& model, std::string_view filename,
                          "the file cannot be opened for writing");
     }
     try {
-        BinaryStreamWriter writer{file};
-        ModelWriter<Model>{writer, model}.write();
-        writer.flush();
+        write_unwrapped(model, file);
     } catch (const OpenQuarnException& e) {
         throw_file_error(operation, "save", filename, e.what());
     }
@@ -513,15 +615,33 @@ Model load_model(std::string_view filename, const char* operation) {
                          "the file size cannot be read");
     }
     try {
-        BinaryStreamReader reader{file, static_cast<std::uint64_t>(size)};
-        Model model;
-        {
-            ModelBuilder<Model> builder{model};
-            ModelReader<Model>{reader, model, builder}.read();
-        }
-        return model;
+        return read_unwrapped<Model>(file, static_cast<std::uint64_t>(size));
     } catch (const OpenQuarnException& e) {
         throw_file_error(operation, "load", filename, e.what());
+    }
+}
+
+template <typename Model>
+void write_model(const Model& model, std::ostream& stream,
+                 const char* operation) {
+    try {
+        write_unwrapped(model, stream);
+    } catch (const OpenQuarnException& e) {
+        throw OpenQuarnModelException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", operation, "] Cannot save the model: ", e.what()));
+    }
+}
+
+template <typename Model>
+Model read_model(std::istream& stream, std::uint64_t size,
+                 const char* operation) {
+    try {
+        return read_unwrapped<Model>(stream, size);
+    } catch (const OpenQuarnException& e) {
+        throw OpenQuarnModelException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", operation, "] Cannot load the data: ", e.what()));
     }
 }
 
@@ -529,5 +649,13 @@ template void save_model(const Section&, std::string_view, const char*);
 template void save_model(const BRep&, std::string_view, const char*);
 template Section load_model(std::string_view, const char*);
 template BRep load_model(std::string_view, const char*);
+template QUARN_MODEL_API void write_model(const Section&, std::ostream&,
+                                          const char*);
+template QUARN_MODEL_API void write_model(const BRep&, std::ostream&,
+                                          const char*);
+template QUARN_MODEL_API Section read_model(std::istream&, std::uint64_t,
+                                            const char*);
+template QUARN_MODEL_API BRep read_model(std::istream&, std::uint64_t,
+                                         const char*);
 } // namespace detail
 } // namespace quarn

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
 #include <string_view>
+
+#include <quarn/model/model_export.h>
 
 namespace quarn {
 namespace detail {
@@ -18,7 +22,10 @@ namespace detail {
 //   tag "RELS": u32 count, per relation in creation order: u8 kind
 //   (0 boundary, 1 internal, 2 item), varint from, varint to, where a
 //   component is numbered by its place in the sections above, corners
-//   first
+//   first; boundaries go up one dimension (corner to line, line to
+//   surface, surface to block), internal relations up at least one, items
+//   into a model boundary (lines in a Section, surfaces in a BRep) or a
+//   collection of their own type
 //   tag "UVTX": u32 count of unique vertices, per unique vertex: varint
 //   count of registrations, then per registration in order: varint mesh
 //   component (corners, lines, surfaces, blocks numbered in that order),
@@ -45,5 +52,21 @@ void save_model(const Model& model, std::string_view filename,
 // hostile content; nothing is returned then.
 template <typename Model>
 Model load_model(std::string_view filename, const char* operation);
+
+// Writes `model` to `stream` as save_model writes a file. Throws
+// OpenQuarnModelException (kind 0) "[<operation>] Cannot save the model:
+// ..." when it cannot be saved or the stream fails. Exported for the fuzz
+// targets, which work in memory.
+template <typename Model>
+QUARN_MODEL_API void write_model(const Model& model, std::ostream& stream,
+                                 const char* operation);
+
+// Reads the model held by the `size` bytes of `stream` from its current
+// position, as load_model reads a file. Throws OpenQuarnModelException
+// (kind 0) "[<operation>] Cannot load the data: ..." on any malformed
+// content. Exported for the fuzz targets, which work in memory.
+template <typename Model>
+QUARN_MODEL_API Model read_model(std::istream& stream, std::uint64_t size,
+                                 const char* operation);
 } // namespace detail
 } // namespace quarn
