@@ -56,9 +56,9 @@ std::unique_ptr<quarn::TriangulatedSurface<3>> build(const FlatGrid& grid) {
     const auto first = builder->create_vertices(nb_points);
     for (index_t v = 0; v < nb_points; ++v) {
         builder->set_point(
-            first + v, quarn::Point<3>({grid.points[3 * v],
-                                        grid.points[3 * v + 1],
-                                        grid.points[3 * v + 2]}));
+            first + v,
+            quarn::Point<3>({grid.points[3 * v], grid.points[3 * v + 1],
+                             grid.points[3 * v + 2]}));
     }
     for (const auto vertex : grid.triangles) {
         benchmark::DoNotOptimize(vertex < nb_points);

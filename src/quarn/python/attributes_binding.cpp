@@ -87,8 +87,9 @@ py::object attribute_values(const AttributeManager& manager,
         }
         return std::move(values);
     }
-    throw py::type_error("The attribute \"" + name + "\" holds values of type " +
-                         base->type() + ", which Python cannot read");
+    throw py::type_error("The attribute \"" + name +
+                         "\" holds values of type " + base->type() +
+                         ", which Python cannot read");
 }
 
 // Creates (or finds) the variable attribute `name` of type T and gives
@@ -140,12 +141,12 @@ void check_fits(const py::array& array, const std::string& name) {
                     py::array::c_style | py::array::forcecast>::ensure(array);
     const auto* values = source.data();
     for (py::ssize_t i = 0; i < source.size(); ++i) {
-        if (values[i] < static_cast<std::int64_t>(
-                            std::numeric_limits<T>::lowest()) ||
+        if (values[i] <
+                static_cast<std::int64_t>(std::numeric_limits<T>::lowest()) ||
             values[i] >
                 static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
-            throw py::value_error("values[" + std::to_string(i) + "] = " +
-                                  std::to_string(values[i]) +
+            throw py::value_error("values[" + std::to_string(i) +
+                                  "] = " + std::to_string(values[i]) +
                                   " does not fit the 32-bit attribute \"" +
                                   name + "\"");
         }
@@ -161,11 +162,9 @@ void set_attribute_values(AttributeManager& manager, const std::string& name,
     }
     const auto count = static_cast<py::ssize_t>(manager.nb_elements());
     if (array.ndim() == 0 || array.shape(0) != count) {
-        throw py::value_error("values must have one entry per element (" +
-                              std::to_string(count) + "), not " +
-                              std::to_string(array.ndim() == 0
-                                                 ? 0
-                                                 : array.shape(0)));
+        throw py::value_error(
+            "values must have one entry per element (" + std::to_string(count) +
+            "), not " + std::to_string(array.ndim() == 0 ? 0 : array.shape(0)));
     }
     const AttributeProperties properties{false, interpolable, transferable};
     const auto kind = array.dtype().kind();
@@ -210,7 +209,8 @@ void set_attribute_values(AttributeManager& manager, const std::string& name,
 } // namespace
 
 void bind_attributes(py::module_& module) {
-    py::class_<AttributeManager, std::unique_ptr<AttributeManager, py::nodelete>>(
+    py::class_<AttributeManager,
+               std::unique_ptr<AttributeManager, py::nodelete>>(
         module, "AttributeManager",
         "Attributes of one element kind of a mesh (vertices, edges, polygons, "
         "polyhedra), all covering nb_elements() elements.")

@@ -17,7 +17,8 @@ template <typename Record, typename = void>
 struct HasModelMember : std::false_type {};
 
 template <typename Record>
-struct HasModelMember<Record, std::void_t<decltype(std::declval<Record>().model)>>
+struct HasModelMember<Record,
+                      std::void_t<decltype(std::declval<Record>().model)>>
     : std::true_type {};
 } // namespace detail
 

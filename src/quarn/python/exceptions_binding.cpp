@@ -25,9 +25,10 @@ ErrorClasses& error_classes() {
 
 py::handle new_error_class(py::module_& module, const char* name,
                            py::tuple bases, const char* doc) {
-    const auto qualified = std::string{py::str(module.attr("__name__"))} + "." + name;
-    auto* created = PyErr_NewExceptionWithDoc(qualified.c_str(), doc,
-                                              bases.ptr(), nullptr);
+    const auto qualified =
+        std::string{py::str(module.attr("__name__"))} + "." + name;
+    auto* created =
+        PyErr_NewExceptionWithDoc(qualified.c_str(), doc, bases.ptr(), nullptr);
     if (created == nullptr) {
         throw py::error_already_set();
     }

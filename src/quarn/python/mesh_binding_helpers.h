@@ -26,9 +26,11 @@ Mesh& editable_mesh(py::handle object) {
         throw py::type_error(
             "expected a " +
             std::string{py::str(py::type::of<Mesh>().attr("__name__"))} +
-            ", not " + std::string{py::str(object.get_type().attr("__name__"))});
+            ", not " +
+            std::string{py::str(object.get_type().attr("__name__"))});
     }
-    const auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
+    const auto* instance =
+        reinterpret_cast<py::detail::instance*>(object.ptr());
     if (!instance->owned) {
         throw py::value_error(
             "This mesh belongs to a model component and is read-only from "
@@ -56,6 +58,83 @@ py::array_t<double> points_array(const Mesh& mesh) {
                   target + std::size_t{vertex} * dimension);
     }
     return points;
+}
+
+// Returns the two vertices of each of the `count` edges of `list` (a
+// Graph, SurfaceEdges or SolidEdges) as a new (count, 2) array.
+template <typename EdgeList>
+py::array_t<index_t> edge_pairs_array(const EdgeList& list, index_t count) {
+    auto result = new_index_array(count, 2);
+    auto* target = result.mutable_data();
+    for (index_t edge = 0; edge < count; ++edge) {
+        const auto& vertices = list.edge_vertices(edge);
+        target[2 * std::size_t{edge}] = vertices[0];
+        target[2 * std::size_t{edge} + 1] = vertices[1];
+    }
+    return result;
+}
+
+// Returns the vertices of each of `count` elements, all of `width`
+// vertices, as a new (count, width) array; ValueError naming the element
+// and pointing to `general` (the method for any size) when one has another
+// size.
+template <typename VerticesOf>
+py::array_t<index_t> fixed_size_array(index_t count, std::size_t width,
+                                      const char* element, const char* general,
+                                      VerticesOf&& vertices_of) {
+    auto result = new_index_array(count, width);
+    auto* target = result.mutable_data();
+    for (index_t i = 0; i < count; ++i) {
+        const auto vertices = vertices_of(i);
+        if (vertices.size() != width) {
+            throw py::value_error(concat(
+                element, " ", i, " has ", vertices.size(), " vertices, not ",
+                width, ": use ", general, "() for this mesh"));
+        }
+        std::copy(vertices.begin(), vertices.end(), target + i * width);
+    }
+    return result;
+}
+
+// Returns the offsets of per-element lists of size_of(i) entries each:
+// element i owns entries offsets[i] to offsets[i + 1], offsets[0] = 0.
+template <typename SizeOf>
+py::array_t<index_t> list_offsets(index_t count, SizeOf&& size_of) {
+    auto offsets = new_index_array(std::size_t{count} + 1, 0);
+    auto* starts = offsets.mutable_data();
+    starts[0] = 0;
+    for (index_t element = 0; element < count; ++element) {
+        starts[element + 1] = starts[element] + size_of(element);
+    }
+    return offsets;
+}
+
+// Returns the flat array of per-element lists laid out by `offsets`:
+// write(i, target) writes the list of element i at target.
+template <typename Write>
+py::array_t<index_t> list_values(const py::array_t<index_t>& offsets,
+                                 Write&& write) {
+    const auto* starts = offsets.data();
+    const auto count = static_cast<index_t>(offsets.size() - 1);
+    auto values = new_index_array(starts[count], 0);
+    auto* target = values.mutable_data();
+    for (index_t element = 0; element < count; ++element) {
+        write(element, target + starts[element]);
+    }
+    return values;
+}
+
+// Returns (values, offsets) of per-element vertex lists, each written
+// straight into its array: vertices_of(i) gives the list of element i.
+template <typename SizeOf, typename VerticesOf>
+py::tuple vertex_lists(index_t count, SizeOf&& size_of,
+                       VerticesOf&& vertices_of) {
+    auto offsets = list_offsets(count, size_of);
+    auto values = list_values(offsets, [&](index_t element, index_t* target) {
+        const auto& vertices = vertices_of(element);
+        std::copy(vertices.begin(), vertices.end(), target);
+    });
+    return py::make_tuple(std::move(values), std::move(offsets));
 }
 
 // Creates one vertex per row of `source` at its point and returns the

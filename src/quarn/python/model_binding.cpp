@@ -77,7 +77,8 @@ py::object component_of(py::handle self, const ComponentID& id) {
 // components without a mesh.
 template <index_t dimension>
 index_t nb_mesh_vertices(const Component<dimension>& component) {
-    if (const auto* corner = dynamic_cast<const Corner<dimension>*>(&component)) {
+    if (const auto* corner =
+            dynamic_cast<const Corner<dimension>*>(&component)) {
         return corner->mesh().nb_vertices();
     }
     if (const auto* line = dynamic_cast<const Line<dimension>*>(&component)) {
@@ -97,9 +98,9 @@ index_t nb_mesh_vertices(const Component<dimension>& component) {
 
 template <typename Model>
 std::string model_repr(const Model& model) {
-    auto text = concat("<", model_name<Model>(), ": ", model.nb_corners(),
-                       " corners, ", model.nb_lines(), " lines, ",
-                       model.nb_surfaces(), " surfaces");
+    auto text =
+        concat("<", model_name<Model>(), ": ", model.nb_corners(), " corners, ",
+               model.nb_lines(), " lines, ", model.nb_surfaces(), " surfaces");
     if constexpr (std::is_same_v<Model, BRep>) {
         text += concat(", ", model.nb_blocks(), " blocks");
     }
@@ -121,7 +122,8 @@ void def_relation(Class& cls, const char* name, Query query, const char* doc) {
            name,
            [query](py::object self, const uuid& id) {
                py::list related;
-               for (const auto& component : query(self.cast<const Model&>(), id)) {
+               for (const auto& component :
+                    query(self.cast<const Model&>(), id)) {
                    related.append(component_of<Model>(self, component));
                }
                return related;
@@ -154,7 +156,8 @@ void def_component_model_methods(Class& cls) {
         .def("nb_surface_collections", &Model::nb_surface_collections)
         .def("corners",
              [](py::object self) {
-                 return component_list(self, self.cast<const Model&>().corners());
+                 return component_list(self,
+                                       self.cast<const Model&>().corners());
              })
         .def("lines",
              [](py::object self) {
@@ -226,8 +229,8 @@ void def_component_model_methods(Class& cls) {
             "unique_vertices",
             [](const Model& model, const ModelComponent& component) {
                 auto table = model.unique_vertices(component.id());
-                table.resize(std::max<std::size_t>(
-                                 table.size(), nb_mesh_vertices(component)),
+                table.resize(std::max<std::size_t>(table.size(),
+                                                   nb_mesh_vertices(component)),
                              NO_ID);
                 return index_array(table);
             },

@@ -93,15 +93,16 @@ void bind_model_components(py::module_& module) {
                             "A component's type name and uuid.")
         .def(py::init<ComponentType, uuid>(), py::arg("type"), py::arg("id"))
         .def_property_readonly(
-            "type", [](const ComponentID& component) { return component.type(); })
+            "type",
+            [](const ComponentID& component) { return component.type(); })
         .def_property_readonly(
             "id", [](const ComponentID& component) { return component.id(); })
         .def("__repr__",
              [](const ComponentID& component) {
                  return "<ComponentID " + component.string() + ">";
              })
-        .def("__eq__", [](const ComponentID& a,
-                          const ComponentID& b) { return a == b; })
+        .def("__eq__",
+             [](const ComponentID& a, const ComponentID& b) { return a == b; })
         .def("__hash__", [](const ComponentID& component) {
             return std::hash<std::string>{}(component.string());
         });

@@ -15,11 +15,11 @@ namespace {
 py::array as_array(py::handle source, const char* what) {
     auto array = py::array::ensure(source);
     if (!array) {
-        throw py::type_error(std::string{what} +
-                             " must be an array or a sequence of numbers, "
-                             "not " +
-                             std::string{py::str(source.get_type().attr(
-                                 "__name__"))});
+        throw py::type_error(
+            std::string{what} +
+            " must be an array or a sequence of numbers, "
+            "not " +
+            std::string{py::str(source.get_type().attr("__name__"))});
     }
     return array;
 }
@@ -51,19 +51,18 @@ void check_shape(const py::array& array, std::size_t width, const char* what) {
              : array.ndim() == 2 &&
                    static_cast<std::size_t>(array.shape(1)) == width;
     if (!matches) {
-        throw py::value_error(
-            std::string{what} + " must have shape " +
-            (flat ? std::string{"(n,)"}
-                  : "(n, " + std::to_string(width) + ")") +
-            ", not " + shape_text(array));
+        throw py::value_error(std::string{what} + " must have shape " +
+                              (flat ? std::string{"(n,)"}
+                                    : "(n, " + std::to_string(width) + ")") +
+                              ", not " + shape_text(array));
     }
 }
 
 // Converts the integers of `array` (of C type T) into `target`, refusing
 // negative values and values beyond 32 bits.
 template <typename T>
-void convert_indices(const py::array& array, index_t* target,
-                     std::size_t width, const char* what) {
+void convert_indices(const py::array& array, index_t* target, std::size_t width,
+                     const char* what) {
     const auto source =
         py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(
             array);
@@ -121,14 +120,12 @@ Indices read_indices(py::handle source, std::size_t width, const char* what) {
                              dtype_text(array));
     }
     check_shape(array, width, what);
-    if (is_dtype<index_t>(array) &&
-        (array.flags() & py::array::c_style) != 0) {
+    if (is_dtype<index_t>(array) && (array.flags() & py::array::c_style) != 0) {
         // Already what the builders read: a view, no copy.
         return Indices{py::array_t<index_t>::ensure(array), width};
     }
-    const auto rows =
-        width == 0 ? static_cast<std::size_t>(array.size())
-                   : static_cast<std::size_t>(array.shape(0));
+    const auto rows = width == 0 ? static_cast<std::size_t>(array.size())
+                                 : static_cast<std::size_t>(array.shape(0));
     auto converted = new_index_array(rows, width);
     auto* target = converted.mutable_data();
     if (is_dtype<std::int64_t>(array)) {
@@ -199,9 +196,11 @@ std::vector<bool> read_flags(py::handle source, std::size_t count,
     }
     if (static_cast<std::size_t>(array.size()) != count ||
         (count != 0 && array.ndim() != 1)) {
-        throw py::value_error(std::string{what} + " must have one flag per "
-                              "element (" + std::to_string(count) +
-                              "), not shape " + shape_text(array));
+        throw py::value_error(std::string{what} +
+                              " must have one flag per "
+                              "element (" +
+                              std::to_string(count) + "), not shape " +
+                              shape_text(array));
     }
     const auto flags =
         py::array_t<bool, py::array::c_style | py::array::forcecast>::ensure(

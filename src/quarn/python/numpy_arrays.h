@@ -57,8 +57,8 @@ Indices read_indices(py::handle source, std::size_t width, const char* what);
 
 // Throws IndexError naming `what`, the position and the value unless every
 // index is below `limit`; `limit_name` says what the limit counts.
-void check_index_range(const Indices& indices, index_t limit,
-                       const char* what, const char* limit_name);
+void check_index_range(const Indices& indices, index_t limit, const char* what,
+                       const char* limit_name);
 
 // Reads `source` as an (n, dimension) array of finite coordinates (any
 // real or integer dtype, converted to float64; an empty sequence gives no

@@ -37,7 +37,9 @@ PYBIND11_MODULE(quarn_py_platform, module) {
     python::bind_models(module);
     module.def(
         "set_log_level",
-        [](const std::string& level) { quarn::Logger::set_level(log_level(level)); },
+        [](const std::string& level) {
+            quarn::Logger::set_level(log_level(level));
+        },
         pybind11::arg("level"),
         "Sets the threshold of the library's log lines (written to the "
         "standard error stream): trace, debug, info, warn or off.");

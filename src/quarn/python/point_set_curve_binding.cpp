@@ -11,17 +11,6 @@
 namespace quarn {
 namespace python {
 namespace {
-py::array_t<index_t> graph_edges(const Graph& graph) {
-    auto edges = new_index_array(graph.nb_edges(), 2);
-    auto* target = edges.mutable_data();
-    for (index_t edge = 0; edge < graph.nb_edges(); ++edge) {
-        const auto& vertices = graph.edge_vertices(edge);
-        target[2 * std::size_t{edge}] = vertices[0];
-        target[2 * std::size_t{edge} + 1] = vertices[1];
-    }
-    return edges;
-}
-
 // Adds the graph edits to the editor of a graph or curve.
 template <typename Class>
 void def_graph_builder_methods(Class& cls) {
@@ -52,8 +41,8 @@ void def_graph_builder_methods(Class& cls) {
         .def(
             "delete_edges",
             [](const Editor& editor, py::handle flags) {
-                return index_array(editor.builder().delete_edges(read_flags(
-                    flags, editor.mesh().nb_edges(), "to_delete")));
+                return index_array(editor.builder().delete_edges(
+                    read_flags(flags, editor.mesh().nb_edges(), "to_delete")));
             },
             py::arg("to_delete"),
             "Deletes the flagged edges; returns, for every old edge, its new "
@@ -129,9 +118,13 @@ void bind_point_sets_and_curves(py::module_& module) {
                 return graph.edge_vertices(edge);
             },
             py::arg("edge"))
-        .def("edges", &graph_edges,
-             "Returns a copy of the edges, an (n, 2) uint32 array of vertex "
-             "indices, end 0 first.")
+        .def(
+            "edges",
+            [](const Graph& graph) {
+                return edge_pairs_array(graph, graph.nb_edges());
+            },
+            "Returns a copy of the edges, an (n, 2) uint32 array of vertex "
+            "indices, end 0 first.")
         .def(
             "vertices_around_vertex",
             [](const Graph& graph, index_t vertex) {
@@ -143,8 +136,8 @@ void bind_point_sets_and_curves(py::module_& module) {
              py::return_value_policy::reference_internal);
 
     using GraphEditor = MeshEditor<Graph, GraphBuilder>;
-    auto graph_editor = bind_editor<GraphEditor, Graph>(
-        module, "GraphBuilder", "Edits a graph.");
+    auto graph_editor = bind_editor<GraphEditor, Graph>(module, "GraphBuilder",
+                                                        "Edits a graph.");
     def_graph_builder_methods(graph_editor);
 
     bind_edged_curve<2>(module);

@@ -15,49 +15,11 @@ namespace {
 using Solid = SolidMesh<3>;
 using SolidEditor = MeshEditor<Solid, SolidMeshBuilder<3>>;
 
-// Flattens per-element lists into (values, offsets): element i has
-// values[offsets[i]:offsets[i + 1]].
-template <typename ForEach>
-py::tuple flattened(index_t count, ForEach&& for_each) {
-    std::vector<index_t> values;
-    auto offsets = new_index_array(std::size_t{count} + 1, 0);
-    auto* starts = offsets.mutable_data();
-    starts[0] = 0;
-    for (index_t element = 0; element < count; ++element) {
-        for_each(element, values);
-        starts[element + 1] = static_cast<index_t>(values.size());
-    }
-    return py::make_tuple(index_array(values), std::move(offsets));
-}
-
 py::array_t<index_t> tetrahedra_array(const Solid& solid) {
-    auto tetrahedra = new_index_array(solid.nb_polyhedra(), 4);
-    auto* target = tetrahedra.mutable_data();
-    for (index_t polyhedron = 0; polyhedron < solid.nb_polyhedra();
-         ++polyhedron) {
-        const auto vertices = solid.polyhedron_vertices(polyhedron);
-        if (vertices.size() != 4) {
-            throw py::value_error(
-                "polyhedron " + std::to_string(polyhedron) + " has " +
-                std::to_string(vertices.size()) +
-                " vertices, not 4: use polyhedra() for this solid");
-        }
-        std::copy(vertices.begin(), vertices.end(),
-                  target + 4 * std::size_t{polyhedron});
-    }
-    return tetrahedra;
-}
-
-template <typename Pairs>
-py::array_t<index_t> pairs_array(const Pairs& list, index_t count) {
-    auto result = new_index_array(count, 2);
-    auto* target = result.mutable_data();
-    for (index_t edge = 0; edge < count; ++edge) {
-        const auto& vertices = list.edge_vertices(edge);
-        target[2 * std::size_t{edge}] = vertices[0];
-        target[2 * std::size_t{edge} + 1] = vertices[1];
-    }
-    return result;
+    return fixed_size_array(solid.nb_polyhedra(), 4, "polyhedron", "polyhedra",
+                            [&solid](index_t polyhedron) {
+                                return solid.polyhedron_vertices(polyhedron);
+                            });
 }
 
 // Returns the facet-list index of every row of an (n, k) array of vertex
@@ -96,9 +58,9 @@ index_t create_tetrahedra(const SolidEditor& editor, py::handle source) {
         for (int a = 0; a < 4; ++a) {
             for (int b = a + 1; b < 4; ++b) {
                 if (vertices[a] == vertices[b]) {
-                    throw py::value_error(
-                        "tetrahedra[" + std::to_string(row) +
-                        "] repeats vertex " + std::to_string(vertices[a]));
+                    throw py::value_error("tetrahedra[" + std::to_string(row) +
+                                          "] repeats vertex " +
+                                          std::to_string(vertices[a]));
                 }
             }
         }
@@ -158,12 +120,12 @@ void bind_solid_meshes(py::module_& module) {
         .def(
             "polyhedra",
             [](const Solid& mesh) {
-                return flattened(mesh.nb_polyhedra(), [&mesh](index_t p,
-                                                              auto& values) {
-                    const auto vertices = mesh.polyhedron_vertices(p);
-                    values.insert(values.end(), vertices.begin(),
-                                  vertices.end());
-                });
+                return vertex_lists(
+                    mesh.nb_polyhedra(),
+                    [&mesh](index_t p) {
+                        return mesh.nb_polyhedron_vertices(p);
+                    },
+                    [&mesh](index_t p) { return mesh.polyhedron_vertices(p); });
             },
             "Returns (vertices, offsets): polyhedron p has the vertices "
             "vertices[offsets[p]:offsets[p + 1]].")
@@ -173,16 +135,21 @@ void bind_solid_meshes(py::module_& module) {
         .def(
             "polyhedron_adjacents",
             [](const Solid& mesh) {
-                return flattened(mesh.nb_polyhedra(), [&mesh](index_t p,
-                                                              auto& values) {
-                    const auto nb_facets = mesh.nb_polyhedron_facets(p);
-                    for (index_t facet = 0; facet < nb_facets; ++facet) {
-                        values.push_back(
-                            mesh.polyhedron_adjacent(
-                                    {p, static_cast<local_index_t>(facet)})
-                                .value_or(NO_ID));
-                    }
-                });
+                auto offsets =
+                    list_offsets(mesh.nb_polyhedra(), [&mesh](index_t p) {
+                        return mesh.nb_polyhedron_facets(p);
+                    });
+                auto adjacents =
+                    list_values(offsets, [&mesh](index_t p, index_t* target) {
+                        const auto nb_facets = mesh.nb_polyhedron_facets(p);
+                        for (index_t facet = 0; facet < nb_facets; ++facet) {
+                            target[facet] =
+                                mesh.polyhedron_adjacent(
+                                        {p, static_cast<local_index_t>(facet)})
+                                    .value_or(NO_ID);
+                        }
+                    });
+                return py::make_tuple(std::move(adjacents), std::move(offsets));
             },
             "Returns (adjacents, offsets): the polyhedron across each facet "
             "of polyhedron p (NO_ID on the border) is "
@@ -202,7 +169,7 @@ void bind_solid_meshes(py::module_& module) {
         .def(
             "edges",
             [](const Solid& mesh) {
-                return pairs_array(mesh.edges(), mesh.edges().nb_edges());
+                return edge_pairs_array(mesh.edges(), mesh.edges().nb_edges());
             },
             "Returns the edge list as an (n, 2) uint32 array; the list must "
             "be enabled.")
@@ -221,12 +188,15 @@ void bind_solid_meshes(py::module_& module) {
             "facets",
             [](const Solid& mesh) {
                 const auto& facets = mesh.facets();
-                return flattened(facets.nb_facets(), [&facets](index_t facet,
-                                                               auto& values) {
-                    const auto& vertices = facets.facet_vertices(facet);
-                    values.insert(values.end(), vertices.begin(),
-                                  vertices.end());
-                });
+                return vertex_lists(
+                    facets.nb_facets(),
+                    [&facets](index_t facet) {
+                        return static_cast<index_t>(
+                            facets.facet_vertices(facet).size());
+                    },
+                    [&facets](index_t facet) -> const auto& {
+                        return facets.facet_vertices(facet);
+                    });
             },
             "Returns (vertices, offsets) of the facet list; the list must be "
             "enabled.")
@@ -255,8 +225,7 @@ void bind_solid_meshes(py::module_& module) {
     py::class_<TetrahedralSolid<3>, Solid,
                std::unique_ptr<TetrahedralSolid<3>>>(
         module, "TetrahedralSolid3D", "A solid of tetrahedra.")
-        .def_static("create",
-                    py::overload_cast<>(&TetrahedralSolid<3>::create))
+        .def_static("create", py::overload_cast<>(&TetrahedralSolid<3>::create))
         .def("clone", &TetrahedralSolid<3>::clone);
     py::class_<PolyhedralSolid<3>, Solid, std::unique_ptr<PolyhedralSolid<3>>>(
         module, "PolyhedralSolid3D", "A solid of polyhedra of any shape.")
@@ -283,8 +252,8 @@ void bind_solid_meshes(py::module_& module) {
              "the index of the first; every row is checked first.")
         .def(
             "set_polyhedron_adjacent",
-            [](const SolidEditor& mesh, index_t polyhedron,
-               local_index_t facet, index_t adjacent) {
+            [](const SolidEditor& mesh, index_t polyhedron, local_index_t facet,
+               index_t adjacent) {
                 mesh.builder().set_polyhedron_adjacent({polyhedron, facet},
                                                        adjacent);
             },

@@ -18,75 +18,38 @@ using SurfaceEditor =
 // vertices[offsets[p]:offsets[p + 1]].
 template <index_t dimension>
 py::tuple polygons_array(const SurfaceMesh<dimension>& mesh) {
-    const auto count = mesh.nb_polygons();
-    auto offsets = new_index_array(std::size_t{count} + 1, 0);
-    auto* starts = offsets.mutable_data();
-    starts[0] = 0;
-    for (index_t polygon = 0; polygon < count; ++polygon) {
-        starts[polygon + 1] =
-            starts[polygon] + mesh.nb_polygon_vertices(polygon);
-    }
-    auto vertices = new_index_array(starts[count], 0);
-    auto* target = vertices.mutable_data();
-    for (index_t polygon = 0; polygon < count; ++polygon) {
-        const auto polygon_vertices = mesh.polygon_vertices(polygon);
-        std::copy(polygon_vertices.begin(), polygon_vertices.end(),
-                  target + starts[polygon]);
-    }
-    return py::make_tuple(std::move(vertices), std::move(offsets));
+    return vertex_lists(
+        mesh.nb_polygons(),
+        [&mesh](index_t polygon) { return mesh.nb_polygon_vertices(polygon); },
+        [&mesh](index_t polygon) { return mesh.polygon_vertices(polygon); });
 }
 
 // Returns the (n, 3) array of the triangles; ValueError when a polygon is
 // not a triangle.
 template <index_t dimension>
 py::array_t<index_t> triangles_array(const SurfaceMesh<dimension>& mesh) {
-    const auto count = mesh.nb_polygons();
-    auto triangles = new_index_array(count, 3);
-    auto* target = triangles.mutable_data();
-    for (index_t polygon = 0; polygon < count; ++polygon) {
-        const auto vertices = mesh.polygon_vertices(polygon);
-        if (vertices.size() != 3) {
-            throw py::value_error(
-                "polygon " + std::to_string(polygon) + " has " +
-                std::to_string(vertices.size()) +
-                " vertices, not 3: use polygons() for this mesh");
-        }
-        std::copy(vertices.begin(), vertices.end(),
-                  target + 3 * std::size_t{polygon});
-    }
-    return triangles;
+    return fixed_size_array(
+        mesh.nb_polygons(), 3, "polygon", "polygons",
+        [&mesh](index_t polygon) { return mesh.polygon_vertices(polygon); });
 }
 
 // Returns, for every polygon edge in the order of polygons(), the adjacent
 // polygon or NO_ID on the border.
 template <index_t dimension>
-py::array_t<index_t> polygon_adjacents_array(
-    const SurfaceMesh<dimension>& mesh) {
-    std::vector<index_t> adjacents;
-    adjacents.reserve(3 * std::size_t{mesh.nb_polygons()});
-    for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
+py::array_t<index_t>
+polygon_adjacents_array(const SurfaceMesh<dimension>& mesh) {
+    const auto offsets =
+        list_offsets(mesh.nb_polygons(), [&mesh](index_t polygon) {
+            return mesh.nb_polygon_edges(polygon);
+        });
+    return list_values(offsets, [&mesh](index_t polygon, index_t* target) {
         const auto nb_edges = mesh.nb_polygon_edges(polygon);
         for (index_t edge = 0; edge < nb_edges; ++edge) {
-            adjacents.push_back(
-                mesh.polygon_adjacent(
-                        {polygon, static_cast<local_index_t>(edge)})
-                    .value_or(NO_ID));
+            target[edge] = mesh.polygon_adjacent(
+                                   {polygon, static_cast<local_index_t>(edge)})
+                               .value_or(NO_ID);
         }
-    }
-    return index_array(adjacents);
-}
-
-template <index_t dimension>
-py::array_t<index_t> surface_edges_array(const SurfaceMesh<dimension>& mesh) {
-    const auto& edges = mesh.edges();
-    auto result = new_index_array(edges.nb_edges(), 2);
-    auto* target = result.mutable_data();
-    for (index_t edge = 0; edge < edges.nb_edges(); ++edge) {
-        const auto& vertices = edges.edge_vertices(edge);
-        target[2 * std::size_t{edge}] = vertices[0];
-        target[2 * std::size_t{edge} + 1] = vertices[1];
-    }
-    return result;
+    });
 }
 
 // Returns the edge-list index of every vertex pair of an (n, 2) array;
@@ -128,15 +91,13 @@ index_t create_polygons(const SurfaceEditor<dimension>& editor,
         const auto width =
             as_array && as_array.ndim() == 2 ? as_array.shape(1) : 3;
         if (width < 3 || width > 255 || (triangles_only && width != 3)) {
-            throw py::value_error(
-                "polygons of " + std::to_string(width) + " vertices cannot " +
-                "be created in a " + mesh.type_name().get());
+            throw py::value_error("polygons of " + std::to_string(width) +
+                                  " vertices cannot " + "be created in a " +
+                                  mesh.type_name().get());
         }
         const auto polygons = read_indices(source, width, "polygons");
-        check_index_range(polygons, mesh.nb_vertices(), "polygons",
-                          "vertices");
-        for (std::size_t polygon = 0; polygon < polygons.nb_rows();
-             ++polygon) {
+        check_index_range(polygons, mesh.nb_vertices(), "polygons", "vertices");
+        for (std::size_t polygon = 0; polygon < polygons.nb_rows(); ++polygon) {
             editor.builder().create_polygon(
                 {polygons.row(polygon), static_cast<std::size_t>(width)});
         }
@@ -221,12 +182,16 @@ void bind_surface_mesh(py::module_& module) {
              "Builds the edge list (one edge per vertex pair joined by a "
              "polygon edge, numbered by first appearance); it then follows "
              "every change.")
+        .def("nb_edges",
+             [](const Mesh& surface) { return surface.edges().nb_edges(); })
         .def(
-            "nb_edges",
-            [](const Mesh& surface) { return surface.edges().nb_edges(); })
-        .def("edges", &surface_edges_array<dimension>,
-             "Returns the edge list as an (n, 2) uint32 array; the list must "
-             "be enabled.")
+            "edges",
+            [](const Mesh& surface) {
+                return edge_pairs_array(surface.edges(),
+                                        surface.edges().nb_edges());
+            },
+            "Returns the edge list as an (n, 2) uint32 array; the list must "
+            "be enabled.")
         .def(
             "edge_from_vertices",
             [](const Mesh& surface, index_t v0, index_t v1) {
@@ -346,9 +311,8 @@ void bind_surface_mesh(py::module_& module) {
         .def(
             "delete_polygons",
             [](const Editor& surface, py::handle flags) {
-                return index_array(surface.builder().delete_polygons(
-                    read_flags(flags, surface.mesh().nb_polygons(),
-                               "to_delete")));
+                return index_array(surface.builder().delete_polygons(read_flags(
+                    flags, surface.mesh().nb_polygons(), "to_delete")));
             },
             py::arg("to_delete"),
             "Deletes the flagged polygons; returns, for every old polygon, "

@@ -55,8 +55,8 @@ struct type_caster<quarn::NamedType<Tag>> {
         return true;
     }
 
-    static handle cast(const quarn::NamedType<Tag>& named,
-                       return_value_policy, handle) {
+    static handle cast(const quarn::NamedType<Tag>& named, return_value_policy,
+                       handle) {
         return str(named.get()).release();
     }
 };
@@ -93,9 +93,9 @@ struct type_caster<quarn::Point<dimension>> {
 // copy for a contiguous uint32 array. The span lives as long as the call.
 template <typename T>
 struct type_caster<absl::Span<const T>> {
-    PYBIND11_TYPE_CASTER(absl::Span<const T>,
-                         const_name("Sequence[") + make_caster<T>::name +
-                             const_name("]"));
+    PYBIND11_TYPE_CASTER(absl::Span<const T>, const_name("Sequence[") +
+                                                  make_caster<T>::name +
+                                                  const_name("]"));
 
     bool load(handle source, bool convert) {
         if constexpr (std::is_same_v<T, quarn::index_t>) {
