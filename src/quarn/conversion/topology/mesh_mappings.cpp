@@ -1,0 +1,86 @@
+#include <quarn/conversion/topology/mesh_mappings.h>
+
+#include <quarn/basic/mesh_element.h>
+
+namespace quarn {
+namespace internal {
+template <typename Key>
+void keep_identity(GenericMapping<Key>& mapping, const Key& key,
+                   bool is_initial) {
+    if (is_initial && !mapping.has_mapping_input(key) &&
+        !mapping.has_mapping_output(key)) {
+        mapping.map(key, key);
+    }
+}
+
+template <typename Key>
+void record_replacement(GenericMapping<Key>& mapping, const Key& old,
+                        absl::Span<const Key> replacements, bool is_initial) {
+    if (mapping.has_mapping_output(old)) {
+        // Copied: erasing `old` drops the list.
+        const auto inputs = mapping.out2in(old);
+        mapping.erase_out(old);
+        for (const auto& input : inputs) {
+            for (const auto& replacement : replacements) {
+                mapping.map(input, replacement);
+            }
+        }
+        return;
+    }
+    // An initial key with outputs of its own is no longer `old`: the key
+    // now names something unrelated to it.
+    if (is_initial && !mapping.has_mapping_input(old)) {
+        for (const auto& replacement : replacements) {
+            mapping.map(old, replacement);
+        }
+    }
+}
+
+template <typename Key>
+void record_copy(GenericMapping<Key>& mapping, const Key& original,
+                 const Key& copy, bool is_initial) {
+    keep_identity(mapping, original, is_initial);
+    if (!mapping.has_mapping_output(original)) {
+        return;
+    }
+    const auto inputs = mapping.out2in(original);
+    for (const auto& input : inputs) {
+        mapping.map(input, copy);
+    }
+}
+
+template <typename Key>
+void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
+                        absl::Span<const index_t> old2new, bool is_initial) {
+    // Increasing old indices: a renumbering compacts (old2new[m] <= m), so
+    // the new key of m was handled before m and is free to receive it.
+    for (index_t old = 0; old < old2new.size(); ++old) {
+        const auto now = old2new[old];
+        if (now == old) {
+            continue;
+        }
+        const Key old_key{component, old};
+        if (now == NO_ID) {
+            record_replacement<Key>(mapping, old_key, {}, is_initial);
+        } else {
+            const Key new_key{component, now};
+            record_replacement<Key>(mapping, old_key, {&new_key, 1},
+                                    is_initial);
+        }
+    }
+}
+
+#define QUARN_MESH_MAPPINGS_INSTANTIATE(Key)                                    \
+    template QUARN_CONVERSION_API void keep_identity(GenericMapping<Key>&,     \
+                                                     const Key&, bool);        \
+    template QUARN_CONVERSION_API void record_replacement(                     \
+        GenericMapping<Key>&, const Key&, absl::Span<const Key>, bool);        \
+    template QUARN_CONVERSION_API void record_copy(                            \
+        GenericMapping<Key>&, const Key&, const Key&, bool);                   \
+    template QUARN_CONVERSION_API void record_renumbering(                     \
+        GenericMapping<Key>&, const uuid&, absl::Span<const index_t>, bool)
+
+QUARN_MESH_MAPPINGS_INSTANTIATE(MeshVertex);
+QUARN_MESH_MAPPINGS_INSTANTIATE(MeshElement);
+} // namespace internal
+} // namespace quarn

@@ -1,0 +1,186 @@
+#include <quarn/conversion/topology/surfaces_repair.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include <quarn/basic/detail/vertex_cycle.h>
+#include <quarn/basic/logger.h>
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/conversion/topology/initial_components.h>
+#include <quarn/conversion/topology/isolated_vertices.h>
+#include <quarn/conversion/topology/mesh_mappings.h>
+#include <quarn/mesh/repair_polygon_orientations.h>
+#include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/model/split_along_mesh_borders.h>
+
+namespace quarn {
+namespace internal {
+namespace {
+using Cycle = detail::VertexCycle<PolygonVertices>;
+
+template <typename Model>
+class SurfaceRepairer {
+    static constexpr index_t dim = Model::dim;
+    using Mappings = typename TypedModelMappings<Model>::type;
+
+public:
+    SurfaceRepairer(Model& model, ModelBuilder<Model>& builder,
+                    Mappings& mappings, const Surface<dim>& surface,
+                    bool is_initial)
+        : model_(model), builder_(builder), mappings_(mappings),
+          surface_(surface), id_(surface.id()), mesh_(surface.mesh()),
+          mesh_builder_(SurfaceMeshBuilder<dim>::create(
+              model.modifiable_surface(surface.id()).modifiable_mesh())),
+          is_initial_(is_initial),
+          unique_vertices_(model.unique_vertices(surface.id())) {}
+
+    void repair() {
+        delete_degenerate_polygons();
+        delete_duplicated_polygons();
+        delete_isolated_component_vertices(
+            model_, builder_, *mesh_builder_, surface_.component_id(),
+            mappings_.mesh_vertices.surfaces, is_initial_);
+        mesh_builder_->compute_polygon_adjacencies();
+        repair_orientations();
+        record_vertex_copies(
+            detail::repair_non_manifold_vertices(model_, builder_, surface_));
+    }
+
+private:
+    GenericMapping<MeshElement>& polygons() {
+        return mappings_.mesh_elements.surfaces;
+    }
+
+    index_t unique_vertex(index_t vertex) const {
+        return vertex < unique_vertices_.size() ? unique_vertices_[vertex]
+                                                : NO_ID;
+    }
+
+    void delete_degenerate_polygons() {
+        const auto nb_polygons = mesh_.nb_polygons();
+        std::vector<bool> to_delete(nb_polygons, false);
+        bool any = false;
+        for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+            const auto vertices = mesh_.polygon_vertices(polygon);
+            // Polygons are small: a quadratic scan beats a hash set.
+            PolygonVertices kept;
+            PolygonVertices kept_unique;
+            for (const auto vertex : vertices) {
+                const auto u = unique_vertex(vertex);
+                if (std::find(kept_unique.begin(), kept_unique.end(), u) ==
+                    kept_unique.end()) {
+                    kept_unique.push_back(u);
+                    kept.push_back(vertex);
+                }
+            }
+            if (kept.size() == vertices.size()) {
+                continue;
+            }
+            any = true;
+            to_delete[polygon] = true;
+            std::vector<MeshElement> replacement;
+            if (kept.size() >= 3) {
+                to_delete.push_back(false);
+                replacement.emplace_back(id_,
+                                         mesh_builder_->create_polygon(kept));
+            }
+            record_replacement<MeshElement>(polygons(), {id_, polygon},
+                                            replacement, is_initial_);
+        }
+        if (any) {
+            delete_polygons(to_delete);
+        }
+    }
+
+    void delete_duplicated_polygons() {
+        const auto nb_polygons = mesh_.nb_polygons();
+        std::vector<bool> to_delete(nb_polygons, false);
+        absl::flat_hash_map<Cycle, index_t> first_polygon;
+        first_polygon.reserve(nb_polygons);
+        bool any = false;
+        for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+            auto vertices = mesh_.polygon_vertices(polygon);
+            for (auto& vertex : vertices) {
+                vertex = unique_vertex(vertex);
+            }
+            const auto [it, inserted] =
+                first_polygon.try_emplace(Cycle{std::move(vertices)}, polygon);
+            if (inserted) {
+                continue;
+            }
+            any = true;
+            to_delete[polygon] = true;
+            const MeshElement kept{id_, it->second};
+            keep_identity(polygons(), kept, is_initial_);
+            record_replacement<MeshElement>(polygons(), {id_, polygon},
+                                            {&kept, 1}, is_initial_);
+        }
+        if (any) {
+            delete_polygons(to_delete);
+        }
+    }
+
+    void delete_polygons(const std::vector<bool>& to_delete) {
+        const auto old2new = mesh_builder_->delete_polygons(to_delete);
+        record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
+    }
+
+    void repair_orientations() {
+        try {
+            repair_polygon_orientations(
+                model_.modifiable_surface(id_).modifiable_mesh(),
+                *mesh_builder_);
+        } catch (const OpenQuarnException& exception) {
+            if (exception.kind() != ExceptionKind::INVALID_INPUT) {
+                return;
+            }
+            const auto name = surface_.name();
+            Logger::log_warn(
+                "[ModelBuilderFromUniqueVertices::repair_surfaces] "
+                "Unorientable surface detected (",
+                name ? std::string{*name} : id_.string(), " ", id_.string(),
+                ").");
+        }
+    }
+
+    void record_vertex_copies(
+        const std::vector<std::pair<index_t, index_t>>& copies) {
+        for (const auto& [original, copy] : copies) {
+            record_copy<MeshVertex>(mappings_.mesh_vertices.surfaces,
+                                    {id_, original}, {id_, copy}, is_initial_);
+        }
+    }
+
+    Model& model_;
+    ModelBuilder<Model>& builder_;
+    Mappings& mappings_;
+    const Surface<dim>& surface_;
+    const uuid id_;
+    const SurfaceMesh<dim>& mesh_;
+    std::unique_ptr<SurfaceMeshBuilder<dim>> mesh_builder_;
+    const bool is_initial_;
+    const std::vector<index_t> unique_vertices_;
+};
+} // namespace
+
+template <typename Model>
+void repair_surfaces(Model& model, ModelBuilder<Model>& builder,
+                     typename TypedModelMappings<Model>::type& mappings,
+                     const InitialComponents& initial) {
+    for (const auto& surface : model.surfaces()) {
+        SurfaceRepairer<Model>{model, builder, mappings, surface,
+                               initial.contains(surface.id())}
+            .repair();
+    }
+}
+
+template QUARN_CONVERSION_API void repair_surfaces(Section&, SectionBuilder&,
+                                                   SectionMappings&,
+                                                   const InitialComponents&);
+template QUARN_CONVERSION_API void repair_surfaces(BRep&, BRepBuilder&,
+                                                   BRepMappings&,
+                                                   const InitialComponents&);
+} // namespace internal
+} // namespace quarn
