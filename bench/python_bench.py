@@ -4,10 +4,11 @@ triangulated surface of the grid of side x side squares (side 708: about
 1 M triangles on 500 k vertices) built from numpy arrays, with its
 adjacency, then its points, triangles and adjacency read back as arrays.
 
-Run with Debian's interpreter and a Release build on the path:
+Run with Debian's interpreter and the modules of a Release build on the
+path:
 
-    PYTHONPATH=src/quarn/python:<build>/python /usr/bin/python3 \\
-        bench/python_bench.py --cpp <build>/bench/python_bench
+    PYTHONPATH=<build>/python /usr/bin/python3 bench/python_bench.py \\
+        --cpp <build>/bench/python_bench
 
 With --cpp, the C++ benchmark runs too and the ratios are printed.
 """
@@ -18,7 +19,8 @@ import time
 
 import numpy as np
 
-import quarn
+# The platform module alone: the meshes need no conversion library.
+import quarn_py_platform as quarn
 
 
 def grid(side):
