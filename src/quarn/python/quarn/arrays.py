@@ -59,12 +59,19 @@ def surface(points, polygons, offsets=None, dimension=None,
     """Returns a surface mesh of the points and polygons.
 
     ``polygons`` is an (m, k) array of vertex indices, one polygon per row,
-    or, with ``offsets``, a flat array cut at the m + 1 offsets (polygon p
-    has the vertices polygons[offsets[p]:offsets[p + 1]]). Rows of three
-    give a TriangulatedSurface, anything else a PolygonalSurface. With
+    a list of vertex lists of any sizes, or, with ``offsets``, a flat array
+    cut at the m + 1 offsets (polygon p has the vertices
+    polygons[offsets[p]:offsets[p + 1]]). Rows of three give a
+    TriangulatedSurface, anything else a PolygonalSurface. With
     ``adjacencies``, the polygons sharing an edge are made adjacent.
     """
     dimension = _dimension(points, dimension)
+    if offsets is None and not isinstance(polygons, np.ndarray):
+        polygons = list(polygons)
+        sizes = [len(polygon) for polygon in polygons]
+        if len(set(sizes)) > 1:
+            offsets = np.concatenate([[0], np.cumsum(sizes)])
+            polygons = np.concatenate([np.asarray(p) for p in polygons])
     if offsets is None and np.ndim(polygons) == 2 \
             and np.shape(polygons)[1] == 3:
         mesh = _kind("TriangulatedSurface", dimension).create()

@@ -36,6 +36,9 @@ def test_polygonal_surface_from_offsets_reads_back_mixed_sizes():
     read_vertices, read_offsets = mesh.polygons()
     np.testing.assert_array_equal(read_vertices, vertices)
     np.testing.assert_array_equal(read_offsets, offsets)
+    from_lists = quarn.surface(points, [vertices[0:4], vertices[4:7],
+                                        vertices[7:10]])
+    np.testing.assert_array_equal(from_lists.polygons()[0], vertices)
     assert mesh.polygon_adjacent(0, 1) == 1
     assert mesh.polygon_adjacent(0, 0) is None
     with pytest.raises(ValueError, match="polygon 0 has 4 vertices"):
