@@ -81,13 +81,13 @@ Model rich_model() {
     constexpr auto dim = Model::dim;
     using quarn::Point;
     const auto point = [](double x, double y, double z = 0) {
-        std::array<double, dim> coordinates{};
+        std::array<double, Model::dim> coordinates{};
         coordinates[0] = x;
         coordinates[1] = y;
-        if constexpr (dim == 3) {
+        if constexpr (Model::dim == 3) {
             coordinates[2] = z;
         }
-        return Point<dim>{coordinates};
+        return Point<Model::dim>{coordinates};
     };
     const std::vector<Point<dim>> points{point(0, 0), point(1, 0), point(1, 1),
                                          point(0, 1), point(2, 2)};

@@ -41,12 +41,17 @@ std::string grid_text() {
     return text.str();
 }
 
+// Registers the libraries once for every test of the program.
+class LibraryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { QuarnConversionModelLibrary::initialize(); }
+};
+
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new LibraryEnvironment);
+
 class SectionJobTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        QuarnConversionModelLibrary::initialize();
-    }
-
     // Writes `text` to a file of this test and returns its path.
     std::string write(const std::string& text) {
         const auto path = folder_ / "input.obj";

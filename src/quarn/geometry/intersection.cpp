@@ -118,8 +118,8 @@ double edge_side(const Point<3>& origin, const Vector<3>& direction,
 // crossing, and only near the band or the edges exact distances.
 TriangleIntersection classify(const Segment<3>& segment,
                               const Triangle<3>& triangle) {
-    constexpr TriangleIntersection NONE{IntersectionType::none, {}};
-    constexpr TriangleIntersection DEGENERATE{IntersectionType::degenerate, {}};
+    const TriangleIntersection NONE{IntersectionType::none, {}};
+    const TriangleIntersection DEGENERATE{IntersectionType::degenerate, {}};
     const auto& [p, q] = segment.vertices;
     const auto& v = triangle.vertices;
     const std::array<Vector<3>, 3> edges{
