@@ -8,6 +8,17 @@
 
 namespace quarn {
 namespace {
+TEST(EdgedCurve, PointCopiedFromTheSameCurve) {
+    auto curve = EdgedCurve<2>::create();
+    auto builder = EdgedCurveBuilder<2>::create(*curve);
+    builder->create_point(Point<2>({1., 2.}));
+    // Each creation may move the storage the given point lives in.
+    for (index_t v = 1; v < 40; ++v) {
+        builder->create_point(curve->point(v - 1));
+    }
+    EXPECT_EQ(curve->point(39), Point<2>({1., 2.}));
+}
+
 TEST(EdgedCurve, GeometryAndVertexDeletion) {
     auto curve = EdgedCurve<3>::create();
     EXPECT_EQ(curve->impl_name(), MeshImpl{"OpenQuarnEdgedCurve3D"});

@@ -76,8 +76,11 @@ template <index_t dimension>
 index_t
 MeshPointsBuilder<dimension>::create_point(const Point<dimension>& point) {
     check_finite(point, "MeshPointsBuilder::create_point");
+    // Copied first: `point` may be a point of this mesh, which creating the
+    // vertex moves.
+    const auto copy = point;
     const auto vertex = vertices_.create_vertex();
-    points_.points_[vertex] = point;
+    points_.points_[vertex] = copy;
     return vertex;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
@@ -209,10 +210,11 @@ public:
         create_line_mesh(id, chain, config.starts_at_corner);
     }
 
-    void remove_line_edges(const uuid& id) {
+    void remove_lines_edges(absl::Span<const uuid> lines) {
+        const absl::flat_hash_set<uuid> removed(lines.begin(), lines.end());
         std::vector<bool> to_delete(wireframe_->nb_edges(), false);
         for (index_t edge = 0; edge < wireframe_->nb_edges(); ++edge) {
-            to_delete[edge] = line(edge) == id;
+            to_delete[edge] = removed.contains(line(edge));
         }
         const auto old2new = wireframe_builder_->delete_edges(to_delete);
         for (auto it = edge_map_.begin(); it != edge_map_.end();) {
@@ -413,7 +415,13 @@ std::pair<bool, index_t> CornersLinesBuilder<Model>::find_or_create_edge(
 
 template <typename Model>
 void CornersLinesBuilder<Model>::remove_line_edges(const uuid& line) {
-    impl_->remove_line_edges(line);
+    impl_->remove_lines_edges({line});
+}
+
+template <typename Model>
+void CornersLinesBuilder<Model>::remove_lines_edges(
+    absl::Span<const uuid> lines) {
+    impl_->remove_lines_edges(lines);
 }
 
 template <typename Model>

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include <absl/types/span.h>
+
 #include <quarn/basic/uuid.h>
 #include <quarn/conversion/conversion_export.h>
 #include <quarn/geometry/point.h>
@@ -128,6 +130,10 @@ public:
     // Deletes the wireframe edges of `line` and renumbers the edge map.
     // Vertices stay, isolated ones included.
     void remove_line_edges(const uuid& line);
+
+    // Deletes the wireframe edges of every listed line in one pass and
+    // renumbers the edge map.
+    void remove_lines_edges(absl::Span<const uuid> lines);
 
 protected:
     // Fills the wireframe.

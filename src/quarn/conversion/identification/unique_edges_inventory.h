@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+#include <absl/types/span.h>
+
+#include <quarn/basic/uuid.h>
+#include <quarn/conversion/conversion_export.h>
+#include <quarn/mesh/element_identifiers.h>
+
+namespace quarn {
+class Relationships;
+
+namespace internal {
+class UniqueEdgesInventoryFiller;
+
+// A polygon edge of one of the inventory's surfaces.
+struct InventoryPolygonEdge {
+    // Index of the surface in UniqueEdgesInventory::surface().
+    index_t surface;
+    PolygonEdge polygon_edge;
+};
+
+// The surfaces around a unique edge with the number of their polygon edges
+// on it (2 for a surface lying on both sides), in the order met.
+using SurfacesAroundEdge = absl::InlinedVector<std::pair<uuid, index_t>, 2>;
+
+// Every polygon edge of every surface of a model, seen through unique
+// vertices. A unique edge is the unordered pair of the unique vertices of
+// a polygon edge; unique edges are numbered densely from 0 in the order
+// they are first met, walking the surfaces in model order, their polygons
+// and local edges in increasing order. Polygon edges whose two ends are one
+// unique vertex (zero length once welded) belong to no unique edge.
+//
+// For each unique edge the inventory keeps its polygon edges, in the order
+// met, and the number of distinct polygons around it: polygons are
+// compared by the cycle of their unique vertices in either direction, so
+// two coincident polygons of two surfaces count once.
+class QUARN_CONVERSION_API UniqueEdgesInventory {
+public:
+    // Builds an empty inventory.
+    UniqueEdgesInventory();
+
+    // Returns the number of unique edges.
+    index_t nb_edges() const { return static_cast<index_t>(edges_.size()); }
+
+    // Returns the unique edge of two unique vertices, in either order.
+    std::optional<index_t>
+    edge_index(const std::array<index_t, 2>& unique_vertices) const;
+
+    // Returns the unique vertices of a unique edge, smaller first. Throws
+    // std::out_of_range ("absl::linked_hash_map::at") for an unknown edge,
+    // as do the other queries by edge index.
+    const std::array<index_t, 2>& edge_vertices(index_t edge) const;
+
+    // Returns the polygon edges lying on a unique edge, in the order met.
+    absl::Span<const InventoryPolygonEdge> polygon_edges(index_t edge) const;
+
+    // Returns the number of distinct polygons around a unique edge.
+    index_t nb_polygons(index_t edge) const;
+
+    // Returns the uuid of the inventory's surface `surface`.
+    const uuid& surface(index_t surface) const { return surfaces_[surface]; }
+
+    // Tells whether a unique edge must carry a line: it does unless exactly
+    // two distinct polygons meet there and all the surfaces on it are items
+    // of the same collections (read in `relationships`).
+    bool is_boundary_edge(index_t edge,
+                          const Relationships& relationships) const;
+
+    // Returns the surfaces around the unique edge of two unique vertices,
+    // empty when they form no unique edge.
+    SurfacesAroundEdge
+    surfaces_around(const std::array<index_t, 2>& unique_vertices) const;
+
+private:
+    friend class UniqueEdgesInventoryFiller;
+
+    static std::uint64_t key(index_t first, index_t second);
+    void check(index_t edge) const;
+
+    std::vector<uuid> surfaces_;
+    std::vector<std::array<index_t, 2>> edges_;
+    absl::flat_hash_map<std::uint64_t, index_t> edge_indices_;
+    // The polygon edges of unique edge e are entries
+    // [polygon_edge_offsets_[e], polygon_edge_offsets_[e + 1]).
+    std::vector<index_t> polygon_edge_offsets_;
+    std::vector<InventoryPolygonEdge> polygon_edges_;
+    std::vector<index_t> nb_polygons_;
+};
+
+// Returns the inventory of the surfaces of `model` (Section or BRep).
+// Linear in the number of polygon edges. Throws
+// QuarnConversionModelException (kind 0) when a polygon vertex has no
+// unique vertex.
+template <typename Model>
+QUARN_CONVERSION_API UniqueEdgesInventory
+compute_unique_edges_inventory(const Model& model);
+} // namespace internal
+} // namespace quarn

@@ -1,0 +1,135 @@
+#include <quarn/conversion/identification/unique_edges_inventory.h>
+
+#include <gtest/gtest.h>
+
+#include <quarn/basic/testing/expect_exception.h>
+#include <quarn/conversion/common/quarn_conversion_exception.h>
+#include <quarn/conversion/identification/testing/hand_built_model.h>
+
+namespace quarn {
+namespace {
+template <typename Model>
+class UniqueEdgesInventoryTest : public ::testing::Test {};
+using Models = ::testing::Types<Section, BRep>;
+TYPED_TEST_SUITE(UniqueEdgesInventoryTest, Models);
+
+using internal::compute_unique_edges_inventory;
+using Pair = std::array<index_t, 2>;
+
+TYPED_TEST(UniqueEdgesInventoryTest, EdgesNumberedAsMetWithTheirPolygons) {
+    testing::TwoSquares<TypeParam> fixture;
+    const auto inventory = compute_unique_edges_inventory(fixture.model);
+    const std::vector<Pair> expected{{0, 1}, {1, 4}, {0, 4}, {3, 4}, {0, 3},
+                                     {1, 2}, {2, 5}, {1, 5}, {4, 5}};
+    ASSERT_EQ(inventory.nb_edges(), expected.size());
+    for (index_t e = 0; e < expected.size(); ++e) {
+        EXPECT_EQ(inventory.edge_vertices(e), expected[e]);
+    }
+    EXPECT_EQ(inventory.edge_index({4, 1}), 1u);
+    EXPECT_FALSE(inventory.edge_index({0, 5}));
+
+    const auto shared = inventory.polygon_edges(1);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(inventory.surface(shared[0].surface), fixture.left);
+    EXPECT_EQ(shared[0].polygon_edge, (PolygonEdge{0, 1}));
+    EXPECT_EQ(inventory.surface(shared[1].surface), fixture.right);
+    EXPECT_EQ(shared[1].polygon_edge, (PolygonEdge{1, 2}));
+    EXPECT_EQ(inventory.nb_polygons(1), 2u);
+    EXPECT_EQ(
+        inventory.surfaces_around({1, 4}),
+        (internal::SurfacesAroundEdge{{fixture.left, 1}, {fixture.right, 1}}));
+    EXPECT_EQ(inventory.surfaces_around({0, 4}),
+              (internal::SurfacesAroundEdge{{fixture.left, 2}}))
+        << "the diagonal has the left square on both sides";
+    EXPECT_TRUE(inventory.surfaces_around({0, 5}).empty());
+    EXPECT_THROW(inventory.nb_polygons(9), std::out_of_range);
+}
+
+TYPED_TEST(UniqueEdgesInventoryTest, BoundaryEdges) {
+    struct Case {
+        const char* title;
+        std::vector<std::vector<std::vector<index_t>>> surfaces;
+        // Index of a surface put in one more collection, if any.
+        std::optional<index_t> collected;
+        Pair edge;
+        index_t nb_polygons;
+        bool boundary;
+    };
+    const std::vector<Case> cases{
+        {"two surfaces of the same collections across an edge",
+         {{{0, 1, 2}}, {{0, 3, 1}}},
+         {},
+         {0, 1},
+         2,
+         false},
+        {"one of them in one more collection",
+         {{{0, 1, 2}}, {{0, 3, 1}}},
+         1,
+         {0, 1},
+         2,
+         true},
+        {"a border edge", {{{0, 1, 2}}}, {}, {1, 2}, 1, true},
+        {"three polygons",
+         {{{0, 1, 2}, {0, 3, 1}}, {{0, 1, 4}}},
+         {},
+         {0, 1},
+         3,
+         true},
+        {"coincident polygons of two surfaces and one more",
+         {{{0, 1, 2}, {0, 3, 1}}, {{2, 1, 0}}},
+         {},
+         {0, 1},
+         2,
+         false},
+        {"the same with the coincident surface in one more collection",
+         {{{0, 1, 2}, {0, 3, 1}}, {{2, 1, 0}}},
+         1,
+         {0, 1},
+         2,
+         true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.title);
+        testing::HandBuiltModel<TypeParam> fixture{5};
+        std::vector<uuid> surfaces;
+        for (const auto& polygons : test.surfaces) {
+            surfaces.push_back(fixture.add_surface_on(polygons));
+        }
+        auto& model = fixture.model;
+        auto& builder = fixture.builder;
+        const auto& shared =
+            model.surface_collection(builder.add_surface_collection());
+        for (const auto& surface : surfaces) {
+            builder.add_surface_in_surface_collection(model.surface(surface),
+                                                      shared);
+        }
+        if (test.collected) {
+            builder.add_surface_in_surface_collection(
+                model.surface(surfaces[*test.collected]),
+                model.surface_collection(builder.add_surface_collection()));
+        }
+        const auto inventory = compute_unique_edges_inventory(model);
+        const auto edge = inventory.edge_index(test.edge).value();
+        EXPECT_EQ(inventory.nb_polygons(edge), test.nb_polygons);
+        EXPECT_EQ(inventory.is_boundary_edge(edge, model), test.boundary);
+    }
+}
+
+TYPED_TEST(UniqueEdgesInventoryTest, ZeroLengthEdgesAndMissingVertices) {
+    testing::HandBuiltModel<TypeParam> fixture{4};
+    // A quad whose vertices 1 and 2 both lie on unique vertex 1.
+    fixture.add_surface({0, 1, 1, 2}, {{0, 1, 2, 3}});
+    const auto inventory = compute_unique_edges_inventory(fixture.model);
+    EXPECT_EQ(inventory.nb_edges(), 3u);
+    EXPECT_FALSE(inventory.edge_index({1, 1}));
+
+    const auto& surface =
+        fixture.model.surface(fixture.add_surface_on({{0, 1, 3}}));
+    fixture.builder.unset_unique_vertex({surface.component_id(), 2});
+    testing::expect_invalid_input<QuarnConversionModelException>(
+        [&fixture] { compute_unique_edges_inventory(fixture.model); },
+        "[CornersLinesIdentifier::unique_edges_inventory] Missing unique "
+        "vertex for surface");
+}
+} // namespace
+} // namespace quarn
