@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+#include <absl/types/span.h>
+
+#include <quarn/conversion/conversion_export.h>
+#include <quarn/conversion/topology/model_mappings.h>
+#include <quarn/model/brep.h>
+#include <quarn/model/section.h>
+
+namespace quarn {
+template <index_t dimension>
+class PointSet;
+template <index_t dimension>
+class EdgedCurve;
+template <index_t dimension>
+class SurfaceMesh;
+
+// Result of a conversion of separate meshes into a model.
+template <typename Model>
+struct MeshesConversion {
+    // The new model.
+    Model model;
+    // From each input mesh (component uuid = the input mesh's uuid, index
+    // in the input mesh) to the model: which components each input mesh
+    // became, and where its vertices and elements (corner vertices, line
+    // edges, surface polygons) are now. An input element without entry is
+    // in the component with the input mesh's uuid, at the same index.
+    typename TypedModelMappings<Model>::type mappings;
+};
+
+// Converts separate meshes into a BRep: every point set becomes corners,
+// every edged curve lines and every surface mesh surfaces; vertices closer
+// than 1e-6 are joined, corners and lines are put where the meshes meet,
+// surfaces are split along lines, then the blocks (closed volumes bounded
+// by the surfaces) and the model boundaries are built. Blocks and model
+// boundaries do not appear in the mappings. The meshes are not changed;
+// any span may be empty.
+//
+// Throws QuarnConversionModelException (kind 0) when no mesh has a vertex
+// ("[ModelBuilderFromUniqueVertices::check_unique_vertices] No unique
+// vertices in input model") or two meshes share a uuid, and the platform's
+// geometry exception (kind 0) on a non-finite coordinate. Degenerate,
+// duplicated and non-manifold elements are repaired and logged.
+QUARN_CONVERSION_API MeshesConversion<BRep> convert_meshes_into_brep(
+    absl::Span<const std::reference_wrapper<const PointSet<3>>> point_sets,
+    absl::Span<const std::reference_wrapper<const EdgedCurve<3>>> curves,
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces);
+
+// Converts separate meshes into a Section, as convert_meshes_into_brep
+// does without blocks: corners, lines, surfaces and the model boundary
+// the reconstruction makes of the lines bounding one surface.
+QUARN_CONVERSION_API MeshesConversion<Section> convert_meshes_into_section(
+    absl::Span<const std::reference_wrapper<const PointSet<2>>> point_sets,
+    absl::Span<const std::reference_wrapper<const EdgedCurve<2>>> curves,
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces);
+} // namespace quarn

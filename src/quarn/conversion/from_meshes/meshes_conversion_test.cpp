@@ -1,0 +1,470 @@
+#include <quarn/conversion/from_meshes/meshes_conversion.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <quarn/basic/log_capture.h>
+#include <quarn/basic/testing/expect_exception.h>
+#include <quarn/conversion/common/quarn_conversion_exception.h>
+#include <quarn/conversion/from_meshes/meshes_assembly.h>
+#include <quarn/conversion/testing/mapping_contract.h>
+#include <quarn/mesh/edged_curve_builder.h>
+#include <quarn/mesh/point_set_builder.h>
+#include <quarn/mesh/surface_mesh_builder.h>
+
+namespace quarn {
+namespace {
+template <index_t dim>
+using Points = std::vector<Point<dim>>;
+
+// Input meshes of one conversion, owned here.
+template <index_t dim>
+class Inputs {
+public:
+    const PointSet<dim>& add_point_set(const Points<dim>& points) {
+        auto mesh = PointSet<dim>::create();
+        auto builder = PointSetBuilder<dim>::create(*mesh);
+        for (const auto& point : points) {
+            builder->create_point(point);
+        }
+        return keep(std::move(mesh), point_sets_, point_set_refs_);
+    }
+
+    // A chain through `points`.
+    const EdgedCurve<dim>& add_curve(const Points<dim>& points) {
+        auto mesh = EdgedCurve<dim>::create();
+        auto builder = EdgedCurveBuilder<dim>::create(*mesh);
+        for (index_t v = 0; v < points.size(); ++v) {
+            builder->create_point(points[v]);
+            if (v > 0) {
+                builder->create_edge(v - 1, v);
+            }
+        }
+        return keep(std::move(mesh), curves_, curve_refs_);
+    }
+
+    // A surface mesh of `impl` ("" for the default polygonal one).
+    const SurfaceMesh<dim>&
+    add_surface(const Points<dim>& points,
+                const std::vector<std::vector<index_t>>& polygons,
+                const std::string& impl = "") {
+        auto mesh = impl.empty() ? SurfaceMesh<dim>::create()
+                                 : SurfaceMesh<dim>::create(MeshImpl{impl});
+        auto builder = SurfaceMeshBuilder<dim>::create(*mesh);
+        for (const auto& point : points) {
+            builder->create_point(point);
+        }
+        for (const auto& polygon : polygons) {
+            builder->create_polygon(polygon);
+        }
+        builder->compute_polygon_adjacencies();
+        return keep(std::move(mesh), surfaces_, surface_refs_);
+    }
+
+    // Two triangles on four corners given in turn around the square;
+    // `flip` reverses them.
+    const SurfaceMesh<dim>& add_square(const std::array<Point<dim>, 4>& corners,
+                                       bool flip) {
+        const std::vector<std::vector<index_t>> triangles =
+            flip ? std::vector<std::vector<index_t>>{{0, 2, 1}, {0, 3, 2}}
+                 : std::vector<std::vector<index_t>>{{0, 1, 2}, {0, 2, 3}};
+        return add_surface({corners.begin(), corners.end()}, triangles,
+                           "OpenQuarnTriangulatedSurface" +
+                               std::to_string(dim) + "D");
+    }
+
+    detail::MeshesToAssemble<dim> meshes() const {
+        return {point_set_refs_, curve_refs_, surface_refs_};
+    }
+
+private:
+    template <typename Mesh>
+    const Mesh& keep(std::unique_ptr<Mesh> mesh,
+                     std::vector<std::unique_ptr<Mesh>>& owned,
+                     std::vector<std::reference_wrapper<const Mesh>>& refs) {
+        refs.emplace_back(*mesh);
+        owned.push_back(std::move(mesh));
+        return *owned.back();
+    }
+
+    std::vector<std::unique_ptr<PointSet<dim>>> point_sets_;
+    std::vector<std::unique_ptr<EdgedCurve<dim>>> curves_;
+    std::vector<std::unique_ptr<SurfaceMesh<dim>>> surfaces_;
+    std::vector<std::reference_wrapper<const PointSet<dim>>> point_set_refs_;
+    std::vector<std::reference_wrapper<const EdgedCurve<dim>>> curve_refs_;
+    std::vector<std::reference_wrapper<const SurfaceMesh<dim>>> surface_refs_;
+};
+
+// Converts the inputs and checks the mapping contract against the model
+// the reconstruction started from.
+template <typename Model>
+MeshesConversion<Model> convert_and_check(const Inputs<Model::dim>& inputs) {
+    Model initial;
+    detail::assemble_meshes(initial, inputs.meshes());
+    const auto snapshot = testing::snapshot_model(initial);
+    const auto meshes = inputs.meshes();
+    auto result = [&meshes] {
+        if constexpr (Model::dim == 3) {
+            return convert_meshes_into_brep(meshes.point_sets, meshes.curves,
+                                            meshes.surfaces);
+        } else {
+            return convert_meshes_into_section(
+                meshes.point_sets, meshes.curves, meshes.surfaces);
+        }
+    }();
+    testing::expect_mapping_contract(snapshot, result.model, result.mappings);
+    return result;
+}
+
+std::vector<uuid> list_of(const ComponentsPerType& lists, const char* type) {
+    const auto it = lists.find(ComponentType{type});
+    return it == lists.end() ? std::vector<uuid>{} : it->second;
+}
+
+template <typename Range>
+std::vector<uuid> ids_of(const Range& range) {
+    std::vector<uuid> ids;
+    for (const auto& component : range) {
+        ids.push_back(component.id());
+    }
+    return ids;
+}
+
+// Compares two lists of identifiers as sets.
+void expect_same_ids(std::vector<uuid> actual, std::vector<uuid> expected) {
+    std::sort(actual.begin(), actual.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(actual, expected);
+}
+
+Point<2> p2(double x, double y) { return Point<2>({x, y}); }
+Point<3> p3(double x, double y, double z) { return Point<3>({x, y, z}); }
+
+// Adds the faces of the box [lower, upper] as squares, except those whose
+// index (x low, x high, y low, y high, z low, z high) is in `skip`; every
+// other face is given reversed.
+std::vector<uuid> add_box(Inputs<3>& inputs, const Point<3>& lower,
+                          const Point<3>& upper,
+                          const std::vector<int>& skip = {}) {
+    const auto corner = [&](int i, int j, int k) {
+        return p3(i ? upper.value(0) : lower.value(0),
+                  j ? upper.value(1) : lower.value(1),
+                  k ? upper.value(2) : lower.value(2));
+    };
+    const std::array<std::array<Point<3>, 4>, 6> faces{{
+        {corner(0, 0, 0), corner(0, 1, 0), corner(0, 1, 1), corner(0, 0, 1)},
+        {corner(1, 0, 0), corner(1, 1, 0), corner(1, 1, 1), corner(1, 0, 1)},
+        {corner(0, 0, 0), corner(1, 0, 0), corner(1, 0, 1), corner(0, 0, 1)},
+        {corner(0, 1, 0), corner(1, 1, 0), corner(1, 1, 1), corner(0, 1, 1)},
+        {corner(0, 0, 0), corner(1, 0, 0), corner(1, 1, 0), corner(0, 1, 0)},
+        {corner(0, 0, 1), corner(1, 0, 1), corner(1, 1, 1), corner(0, 1, 1)},
+    }};
+    std::vector<uuid> ids;
+    for (int face = 0; face < 6; ++face) {
+        if (std::find(skip.begin(), skip.end(), face) == skip.end()) {
+            ids.push_back(inputs.add_square(faces[face], face % 2 == 1).id());
+        }
+    }
+    return ids;
+}
+
+TEST(MeshesConversion, VerticesCloserThanTheToleranceAreWelded) {
+    struct Case {
+        double gap;
+        index_t nb_unique_vertices;
+        bool warned;
+    };
+    for (const auto& [gap, nb_unique_vertices, warned] :
+         {Case{1e-7, 2, true}, Case{1e-5, 3, false}}) {
+        SCOPED_TRACE(gap);
+        Inputs<2> inputs;
+        const auto& point_set = inputs.add_point_set({p2(0, 0)});
+        const auto& curve = inputs.add_curve({p2(gap, 0), p2(1, 0)});
+        LogCapture capture;
+        const auto result = convert_and_check<Section>(inputs);
+        const auto& section = result.model;
+
+        EXPECT_EQ(section.nb_unique_vertices(), nb_unique_vertices);
+        const auto warnings = capture.messages(Logger::Level::warn);
+        const auto& line = section.line(curve.id());
+        if (warned) {
+            // Point sets come first: the corner is the reference.
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0],
+                      "[ModelBuilderFromUniqueVertices::set_model_unique_"
+                      "vertex_point] Unique vertex 0 has cmv Line " +
+                          curve.id().string() + " 0 at location [" +
+                          p2(gap, 0).string() +
+                          "] which is different from reference [0 0], they "
+                          "will be colocalized on reference.");
+            EXPECT_EQ(line.mesh().point(0), p2(0, 0));
+            EXPECT_TRUE(section.is_boundary(section.corner(point_set.id()),
+                                            line));
+        } else {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(section.nb_incidences(point_set.id()), 0u);
+        }
+        // The point set's corner and the line stay as they were; the line
+        // ends get corners, one of them the point set's when welded.
+        const auto& mappings = result.mappings;
+        expect_same_ids(list_of(mappings.unchanged_components, "Corner"),
+                        {point_set.id()});
+        expect_same_ids(list_of(mappings.unchanged_components, "Line"),
+                        {curve.id()});
+        EXPECT_EQ(list_of(mappings.added_components, "Corner").size(),
+                  warned ? 1u : 2u);
+        EXPECT_TRUE(list_of(mappings.added_components, "Line").empty());
+        EXPECT_TRUE(mappings.mesh_vertices.lines.empty());
+        EXPECT_TRUE(mappings.mesh_elements.lines.empty());
+    }
+}
+
+TEST(MeshesConversion, ColocatedPointsOfOnePointSetBecomeOneCorner) {
+    Inputs<2> inputs;
+    const auto& point_set =
+        inputs.add_point_set({p2(0, 0), p2(1, 1), p2(0, 0)});
+    const auto result = convert_and_check<Section>(inputs);
+    const auto& section = result.model;
+    const auto& mappings = result.mappings;
+
+    ASSERT_EQ(section.nb_corners(), 2u);
+    const auto& corners =
+        mappings.components.at(ComponentType{"Corner"}).in2out(point_set.id());
+    ASSERT_EQ(corners.size(), 2u);
+    const auto& vertices = mappings.mesh_vertices.corners;
+    // Vertices 0 and 2 share one corner, vertex 1 has its own.
+    const auto first = vertices.in2out({point_set.id(), 0});
+    EXPECT_EQ(first, vertices.in2out({point_set.id(), 2}));
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].vertex, 0u);
+    EXPECT_NE(first, vertices.in2out({point_set.id(), 1}));
+    EXPECT_EQ(section.corner(first[0].component_id).mesh().point(0),
+              p2(0, 0));
+    EXPECT_TRUE(list_of(mappings.added_components, "Corner").empty());
+    EXPECT_TRUE(list_of(mappings.unchanged_components, "Corner").empty());
+    EXPECT_TRUE(list_of(mappings.removed_components, "Corner").empty());
+}
+
+TEST(MeshesConversion, TwoCubesSharingAFace) {
+    Inputs<3> inputs;
+    const auto left = add_box(inputs, p3(0, 0, 0), p3(1, 1, 1));
+    // The shared face x = 1 is given once, with the left cube.
+    const auto right = add_box(inputs, p3(1, 0, 0), p3(2, 1, 1), {0});
+    const auto& shared = left[1];
+    const auto result = convert_and_check<BRep>(inputs);
+    const auto& brep = result.model;
+
+    EXPECT_EQ(brep.nb_corners(), 12u);
+    EXPECT_EQ(brep.nb_lines(), 20u);
+    EXPECT_EQ(brep.nb_surfaces(), 11u);
+    ASSERT_EQ(brep.nb_blocks(), 2u);
+    EXPECT_EQ(brep.nb_incidences(shared), 2u) << "bounds both blocks";
+    for (const auto& block : brep.blocks()) {
+        EXPECT_EQ(brep.nb_boundaries(block.id()), 6u);
+    }
+    ASSERT_EQ(brep.nb_model_boundaries(), 1u);
+    auto outer = left;
+    outer.erase(outer.begin() + 1);
+    outer.insert(outer.end(), right.begin(), right.end());
+    expect_same_ids(
+        ids_of(brep.model_boundary_items(brep.model_boundaries()[0])), outer);
+    for (const auto& line : brep.lines()) {
+        EXPECT_EQ(brep.nb_boundaries(line.id()), 2u);
+    }
+
+    const auto& mappings = result.mappings;
+    auto all = left;
+    all.insert(all.end(), right.begin(), right.end());
+    expect_same_ids(list_of(mappings.unchanged_components, "Surface"), all);
+    expect_same_ids(list_of(mappings.added_components, "Line"),
+                    ids_of(brep.lines()));
+    expect_same_ids(list_of(mappings.added_components, "Corner"),
+                    ids_of(brep.corners()));
+    for (const auto* type : {"Corner", "Line", "Surface"}) {
+        EXPECT_TRUE(list_of(mappings.removed_components, type).empty());
+        EXPECT_TRUE(mappings.components.at(ComponentType{type}).empty());
+    }
+    EXPECT_TRUE(mappings.mesh_elements.surfaces.empty());
+}
+
+TEST(MeshesConversion, NestedCubesWithAFreeLineInside) {
+    Inputs<3> inputs;
+    const auto outer = add_box(inputs, p3(0, 0, 0), p3(3, 3, 3));
+    const auto inner = add_box(inputs, p3(1, 1, 1), p3(2, 2, 2));
+    const auto& curve = inputs.add_curve(
+        {p3(1.2, 1.5, 1.5), p3(1.5, 1.5, 1.5), p3(1.8, 1.5, 1.5)});
+    const auto result = convert_and_check<BRep>(inputs);
+    const auto& brep = result.model;
+
+    EXPECT_EQ(brep.nb_corners(), 18u);
+    EXPECT_EQ(brep.nb_lines(), 25u);
+    EXPECT_EQ(brep.nb_surfaces(), 12u);
+    ASSERT_EQ(brep.nb_blocks(), 2u);
+    const auto& line = brep.line(curve.id());
+    for (const auto& block : brep.blocks()) {
+        const auto nb_boundaries = brep.nb_boundaries(block.id());
+        if (nb_boundaries == 6) {
+            // The inner cube holds the free line.
+            expect_same_ids(ids_of(brep.boundaries(block)), inner);
+            EXPECT_TRUE(brep.is_internal(line.id(), block.id()));
+        } else {
+            EXPECT_EQ(nb_boundaries, 12u) << "outer shell and inner shell";
+            EXPECT_FALSE(brep.is_internal(line.id(), block.id()));
+        }
+    }
+    ASSERT_EQ(brep.nb_model_boundaries(), 1u);
+    expect_same_ids(
+        ids_of(brep.model_boundary_items(brep.model_boundaries()[0])), outer);
+    expect_same_ids(list_of(result.mappings.unchanged_components, "Line"),
+                    {curve.id()});
+}
+
+TEST(MeshesConversion, SquaresTouchingAtOneVertex) {
+    Inputs<2> inputs;
+    const auto& first = inputs.add_surface(
+        {p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1)}, {{0, 1, 2, 3}});
+    const auto& second = inputs.add_surface(
+        {p2(1, 1), p2(2, 1), p2(2, 2), p2(1, 2)}, {{0, 1, 2, 3}});
+    const auto result = convert_and_check<Section>(inputs);
+    const auto& section = result.model;
+
+    ASSERT_EQ(section.nb_corners(), 1u);
+    ASSERT_EQ(section.nb_lines(), 2u);
+    const auto& corner = section.corners()[0];
+    EXPECT_EQ(corner.mesh().point(0), p2(1, 1));
+    for (const auto& line : section.lines()) {
+        // Each square's border is one loop, open at the shared vertex,
+        // both of its ends on the corner.
+        EXPECT_EQ(line.mesh().nb_edges(), 4u);
+        EXPECT_EQ(line.mesh().nb_vertices(), 5u);
+        EXPECT_TRUE(section.is_internal(corner, line));
+        EXPECT_EQ(section.nb_incidences(line.id()), 1u);
+    }
+    for (const auto* surface : {&first, &second}) {
+        EXPECT_EQ(section.nb_boundaries(surface->id()), 1u);
+    }
+    ASSERT_EQ(section.nb_model_boundaries(), 1u);
+    EXPECT_EQ(list_of(result.mappings.added_components, "ModelBoundary"),
+              ids_of(section.model_boundaries()));
+    expect_same_ids(list_of(result.mappings.unchanged_components, "Surface"),
+                    {first.id(), second.id()});
+}
+
+TEST(MeshesConversion, DegenerateAndDuplicatedPolygonsAreRepaired) {
+    Inputs<2> inputs;
+    const auto& surface = inputs.add_surface(
+        {p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(2, 0), p2(2, 1)},
+        {{0, 1, 2, 3}, {1, 4, 5, 2}, {1, 1, 4}, {2, 5, 4, 1}});
+    const auto result = convert_and_check<Section>(inputs);
+    const auto& section = result.model;
+    const auto& id = surface.id();
+
+    ASSERT_EQ(section.nb_surfaces(), 1u);
+    EXPECT_EQ(section.surface(id).mesh().nb_polygons(), 2u);
+    const auto& polygons = result.mappings.mesh_elements.surfaces;
+    EXPECT_FALSE(polygons.has_mapping_input({id, 0}));
+    EXPECT_FALSE(polygons.has_mapping_input({id, 2})) << "degenerate: gone";
+    const GenericMapping<MeshElement>::OutputList kept{{id, 1}};
+    EXPECT_EQ(polygons.in2out({id, 1}), kept);
+    EXPECT_EQ(polygons.in2out({id, 3}), kept) << "duplicate of polygon 1";
+    expect_same_ids(list_of(result.mappings.unchanged_components, "Surface"),
+                    {id});
+    // The border is one loop without corner.
+    EXPECT_EQ(section.nb_corners(), 0u);
+    ASSERT_EQ(section.nb_lines(), 1u);
+    EXPECT_EQ(section.lines()[0].mesh().nb_edges(), 6u);
+}
+
+TEST(MeshesConversion, SingleEdgeLineInsideATriangulatedSurfaceIsSplit) {
+    Inputs<2> inputs;
+    // Four triangles around the centre; the line runs from the centre to
+    // the lower left corner.
+    const auto& surface = inputs.add_surface(
+        {p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(0.5, 0.5)},
+        {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}},
+        "OpenQuarnTriangulatedSurface2D");
+    const auto& curve = inputs.add_curve({p2(0.5, 0.5), p2(0, 0)});
+    const auto result = convert_and_check<Section>(inputs);
+    const auto& section = result.model;
+
+    const auto& line = section.line(curve.id());
+    ASSERT_EQ(line.mesh().nb_edges(), 2u);
+    ASSERT_EQ(line.mesh().nb_vertices(), 3u);
+    EXPECT_TRUE(section.is_internal(line, section.surface(surface.id())));
+    const auto& mesh = section.surface(surface.id()).mesh();
+    EXPECT_EQ(mesh.nb_polygons(), 6u) << "both triangles on the edge split";
+    // The new line vertex and the new surface vertices share one unique
+    // vertex, in the middle of the old edge.
+    index_t middle = NO_ID;
+    for (index_t v = 0; v < 3; ++v) {
+        if (line.mesh().point(v) == p2(0.25, 0.25)) {
+            middle = section.unique_vertex({line.component_id(), v});
+        }
+    }
+    ASSERT_NE(middle, NO_ID);
+    EXPECT_EQ(section.component_mesh_vertices(middle, surface.id()).size(),
+              2u)
+        << "one per side of the line";
+
+    const auto& mappings = result.mappings;
+    const auto& edges = mappings.mesh_elements.lines.in2out({curve.id(), 0});
+    EXPECT_EQ(edges.size(), 2u);
+    const auto& polygons = mappings.mesh_elements.surfaces;
+    for (const index_t triangle : {0u, 3u}) {
+        EXPECT_EQ(polygons.in2out({surface.id(), triangle}).size(), 2u)
+            << triangle;
+    }
+    // The two others moved down when the split ones were cleaned away.
+    for (const index_t triangle : {1u, 2u}) {
+        const GenericMapping<MeshElement>::OutputList moved{
+            {surface.id(), triangle - 1}};
+        EXPECT_EQ(polygons.in2out({surface.id(), triangle}), moved);
+    }
+    expect_same_ids(list_of(mappings.unchanged_components, "Line"),
+                    {curve.id()});
+    expect_same_ids(list_of(mappings.unchanged_components, "Surface"),
+                    {surface.id()});
+}
+
+TEST(MeshesConversion, BadInputIsRefused) {
+    {
+        Inputs<3> inputs;
+        inputs.add_point_set({});
+        inputs.add_curve({});
+        const auto meshes = inputs.meshes();
+        testing::expect_invalid_input<QuarnConversionModelException>(
+            [&meshes] {
+                convert_meshes_into_brep(meshes.point_sets, meshes.curves,
+                                         meshes.surfaces);
+            },
+            "[ModelBuilderFromUniqueVertices::check_unique_vertices] No "
+            "unique vertices in input model");
+    }
+    {
+        Inputs<2> inputs;
+        const auto& curve = inputs.add_curve({p2(0, 0), p2(1, 0)});
+        const auto& surface = inputs.add_surface(
+            {p2(0, 0), p2(1, 0), p2(0, 1)}, {{0, 1, 2}});
+        // Meshes made by copy share their uuid.
+        auto copy = curve.clone();
+        auto builder = EdgedCurveBuilder<2>::create(*copy);
+        builder->set_id(surface.id());
+        const std::vector<std::reference_wrapper<const EdgedCurve<2>>> curves{
+            *copy};
+        const auto meshes = inputs.meshes();
+        testing::expect_invalid_input<QuarnConversionModelException>(
+            [&] {
+                convert_meshes_into_section(meshes.point_sets, curves,
+                                            meshes.surfaces);
+            },
+            "[ModelBuilderFromMeshes::build_model] Two input meshes have the "
+            "uuid " +
+                surface.id().string());
+    }
+}
+} // namespace
+} // namespace quarn
