@@ -203,11 +203,9 @@ BENCHMARK(BM_SaveBRep)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Also reports the heap peak of a load over the file size.
-void BM_LoadBRep(benchmark::State& state) {
-    const auto& model = fixture(state.range(0) != 0);
-    const auto path = file_path();
-    quarn::save_brep(*model.brep, path);
+// Loads the file `path` once per iteration; sets the heap peak of a load
+// over the file size and returns the file size.
+double time_loads(benchmark::State& state, const std::string& path) {
     const auto file_bytes =
         static_cast<double>(std::filesystem::file_size(path));
     double peak = 0;
@@ -221,8 +219,16 @@ void BM_LoadBRep(benchmark::State& state) {
         { const auto discarded = std::move(loaded); }
         state.ResumeTiming();
     }
-    report(state, model, file_bytes);
     state.counters["peak_heap_over_file"] = peak / file_bytes;
+    return file_bytes;
+}
+
+// Also reports the heap peak of a load over the file size.
+void BM_LoadBRep(benchmark::State& state) {
+    const auto& model = fixture(state.range(0) != 0);
+    const auto path = file_path();
+    quarn::save_brep(*model.brep, path);
+    report(state, model, time_loads(state, path));
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadBRep)
@@ -332,23 +338,10 @@ void BM_LoadCostlyFile(benchmark::State& state) {
         const auto model = costly_model(static_cast<int>(state.range(0)));
         quarn::save_brep(*model, path);
     }
-    const auto file_bytes =
-        static_cast<double>(std::filesystem::file_size(path));
-    double peak = 0;
-    for (auto _ : state) {
-        const auto baseline = quarn::bench::current_bytes();
-        quarn::bench::reset_peak();
-        auto loaded = quarn::load_brep(path);
-        benchmark::DoNotOptimize(loaded.nb_blocks());
-        state.PauseTiming();
-        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline);
-        { const auto discarded = std::move(loaded); }
-        state.ResumeTiming();
-    }
+    const auto file_bytes = time_loads(state, path);
     state.SetBytesProcessed(
         static_cast<int64_t>(state.iterations() * file_bytes));
     state.counters["file_MB"] = file_bytes / 1e6;
-    state.counters["peak_heap_over_file"] = peak / file_bytes;
     std::remove(path.c_str());
 }
 BENCHMARK(BM_LoadCostlyFile)

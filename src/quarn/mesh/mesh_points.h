@@ -10,7 +10,7 @@
 namespace quarn {
 class VertexSetBuilder;
 template <index_t dimension>
-class MeshPointsBuilder;
+class QUARN_MESH_API MeshPointsBuilder;
 
 // The points of a mesh's vertices, one per vertex, at the origin until
 // set. Mixed into every mesh kind that has a geometry.

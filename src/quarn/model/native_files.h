@@ -38,8 +38,14 @@ QUARN_MODEL_API void save_brep(const BRep& brep, std::string_view filename);
 // hostile (wrong magic bytes or version, counts beyond the file size,
 // indices out of range, relations no model can have, unknown mesh
 // implementation keys, bad texts); no
-// model is returned then. Memory use stays within a small multiple of the
-// file size whatever the content. The model library must be initialised.
+// model is returned then. Loading time and peak heap grow linearly with
+// the file size whatever the content: counts and layouts the remaining
+// bytes could not pay for are refused before anything is allocated for
+// them. Heap peak per byte of file, as bench/native_files_bench.cpp
+// measures it: 3.5 to 4.1 for meshes of triangles and tetrahedra, about 8
+// for polyhedra at the layout limit and for models of many one-point
+// corners, 24 for unique vertices without registration (a byte each in
+// the file). The model library must be initialised.
 QUARN_MODEL_API BRep load_brep(std::string_view filename);
 
 // Saves `section` to the file `filename`, as save_brep does.

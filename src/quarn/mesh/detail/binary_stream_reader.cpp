@@ -37,8 +37,12 @@ To from_bits(From bits) {
 
 namespace quarn {
 namespace detail {
+// The buffer is no larger than the data: reading a small file costs
+// memory in proportion to it.
 BinaryStreamReader::BinaryStreamReader(std::istream& stream, std::uint64_t size)
-    : stream_(stream), size_(size), buffer_(BUFFER_SIZE) {}
+    : stream_(stream), size_(size),
+      buffer_(static_cast<std::size_t>(
+          std::min<std::uint64_t>(BUFFER_SIZE, size))) {}
 
 BinaryStreamReader::~BinaryStreamReader() = default;
 
