@@ -1,0 +1,132 @@
+#include <quarn/conversion/identification/detail/surface_identification.h>
+
+#include <quarn/conversion/identification/map_old_to_new_mesh.h>
+#include <quarn/conversion/identification/transfer_metadata.h>
+#include <quarn/conversion/identification/transfer_relationships.h>
+#include <quarn/mesh/surface_identifier.h>
+
+namespace quarn {
+namespace internal {
+namespace {
+// Replaces one surface by one new surface per connected part of its mesh.
+template <typename Model>
+class SurfacePartsCopier {
+public:
+    SurfacePartsCopier(SurfaceIdentificationState<Model>& state,
+                       const Surface<Model::dim>& surface)
+        : state_(state), old_(surface.id()), mesh_(surface.mesh()),
+          uniques_(surface_unique_vertices(state.model, surface)),
+          initial_(state.is_initial(old_)),
+          image_(mesh_.nb_vertices(), NO_ID),
+          part_of_image_(mesh_.nb_vertices(), NO_ID) {}
+
+    void copy_parts(const std::vector<std::vector<index_t>>& parts) {
+        const auto& model = state_.model;
+        const auto& surface = model.surface(old_);
+        for (index_t part = 0; part < parts.size(); ++part) {
+            const uuid id = state_.builder.add_surface(surface.mesh_type());
+            transfer_surface_metadata(model, state_.builder, id, {old_});
+            state_.surface_mapping.map(old_, id);
+            const auto& new_surface = model.surface(id);
+            copy_part(new_surface, part, parts[part]);
+            add_line_surface_relationships(state_, new_surface);
+            // Recomputed adjacency joins the sides of a line ending inside
+            // the part again: cut it, so that the final split still cuts
+            // there.
+            unset_adjacency_on_lines(state_, new_surface);
+            transfer_relationships(model, state_.builder, surface,
+                                   new_surface);
+        }
+        remove_replaced_surface(state_, old_);
+    }
+
+private:
+    void copy_part(const Surface<Model::dim>& new_surface, index_t part,
+                   const std::vector<index_t>& polygons) {
+        auto mesh_builder = state_.builder.surface_mesh_builder(new_surface.id());
+        // New vertex to old vertex, new polygon to old polygon.
+        std::vector<index_t> vertex_source;
+        std::vector<index_t> polygon_source;
+        const auto copy_vertex = [&](index_t vertex) {
+            if (part_of_image_[vertex] != part) {
+                part_of_image_[vertex] = part;
+                image_[vertex] = mesh_builder->create_point(mesh_.point(vertex));
+                state_.builder.set_unique_vertex(
+                    {new_surface.component_id(), image_[vertex]},
+                    uniques_[vertex]);
+                map_old_to_new_mesh_vertices({old_, vertex},
+                                             {new_surface.id(), image_[vertex]},
+                                             state_.vertex_mapping, initial_);
+                vertex_source.push_back(vertex);
+            }
+            return image_[vertex];
+        };
+        for (const auto polygon : polygons) {
+            PolygonVertices vertices;
+            for (const auto vertex : mesh_.polygon_vertices(polygon)) {
+                vertices.push_back(copy_vertex(vertex));
+            }
+            const auto created = mesh_builder->create_polygon(vertices);
+            map_old_to_new_mesh_elements({old_, polygon},
+                                         {new_surface.id(), created},
+                                         state_.element_mapping, initial_);
+            polygon_source.push_back(polygon);
+        }
+        if (part == 0) {
+            // Vertices of no polygon belong to no part: the first part
+            // keeps them, so that no vertex is lost.
+            for (index_t vertex = 0; vertex < mesh_.nb_vertices(); ++vertex) {
+                if (mesh_.is_vertex_isolated(vertex)) {
+                    copy_vertex(vertex);
+                }
+            }
+        }
+        mesh_builder->compute_polygon_adjacencies();
+        const auto& new_mesh = new_surface.mesh();
+        new_mesh.vertex_attribute_manager().import(
+            mesh_.vertex_attribute_manager(),
+            absl::Span<const index_t>{vertex_source});
+        new_mesh.polygon_attribute_manager().import(
+            mesh_.polygon_attribute_manager(),
+            absl::Span<const index_t>{polygon_source});
+    }
+
+    SurfaceIdentificationState<Model>& state_;
+    const uuid old_;
+    const SurfaceMesh<Model::dim>& mesh_;
+    const std::vector<index_t> uniques_;
+    const bool initial_;
+    // Old vertex to its copy in the part of part_of_image_.
+    std::vector<index_t> image_;
+    std::vector<index_t> part_of_image_;
+};
+} // namespace
+
+template <typename Model>
+void split_surfaces_into_connected_parts(
+    SurfaceIdentificationState<Model>& state) {
+    std::vector<uuid> surfaces;
+    for (const auto& surface : state.model.surfaces()) {
+        surfaces.push_back(surface.id());
+        add_line_surface_relationships(state, surface);
+    }
+    for (const auto& id : surfaces) {
+        const auto& surface = state.model.surface(id);
+        state.builder.surface_mesh_builder(id)->compute_polygon_adjacencies();
+        unset_adjacency_on_lines(state, surface);
+        ::quarn::detail::SurfaceIdentifier<Model::dim> identifier{
+            surface.mesh()};
+        if (identifier.identify_polygons() < 2) {
+            continue;
+        }
+        SurfacePartsCopier<Model>{state, surface}.copy_parts(
+            identifier.identified_connected_polygons());
+    }
+}
+
+template void
+split_surfaces_into_connected_parts(SurfaceIdentificationState<Section>&);
+template void
+split_surfaces_into_connected_parts(SurfaceIdentificationState<BRep>&);
+} // namespace internal
+} // namespace quarn
