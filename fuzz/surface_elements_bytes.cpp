@@ -1,7 +1,5 @@
 #include "surface_elements_bytes.h"
 
-#include <limits>
-
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/triangulated_surface.h>
@@ -9,7 +7,6 @@
 namespace {
 constexpr std::uint8_t TRIANGULATED = 1;
 constexpr std::uint8_t NO_ADJACENCY = 2;
-constexpr std::uint8_t NAN_POINT = 0xFF;
 
 class Bytes {
 public:
@@ -31,10 +28,8 @@ std::unique_ptr<quarn::SurfaceMesh<2>> decode_mesh(Bytes& bytes) {
     std::vector<quarn::Point<2>> points(bytes.next() % 64);
     for (auto& point : points) {
         const auto value = bytes.next();
-        point = quarn::Point<2>{
-            {value == NAN_POINT ? std::numeric_limits<double>::quiet_NaN()
-                                : static_cast<double>(value & 0x0F),
-             static_cast<double>(value >> 4)}};
+        point = quarn::Point<2>{{static_cast<double>(value & 0x0F),
+                                 static_cast<double>(value >> 4)}};
     }
     std::vector<std::vector<index_t>> polygons(bytes.next() % 64);
     bool triangles_only = true;

@@ -27,7 +27,7 @@ struct SurfaceElements {
 //   u8 flags: bit 0 a TriangulatedSurface when every polygon is a
 //     triangle, bit 1 no adjacency computed
 //   u8 vertex count (mod 64), one u8 per vertex: x = low 4 bits, y = high
-//     4 bits; 0xFF gives a NaN x
+//     4 bits (meshes hold finite points only)
 //   u8 polygon count (mod 64), per polygon u8 size (3 + value mod 4)
 //     and one u8 per vertex (mod the vertex count); none without vertices
 //   u8 corner count (mod 16), one u8 per corner vertex, as is

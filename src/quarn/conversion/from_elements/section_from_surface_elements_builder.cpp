@@ -241,18 +241,8 @@ private:
 };
 
 namespace {
-// Checks the points and turns on the edge list before the base class reads
-// the mesh: a non-finite point would poison the splits and the model.
-const SurfaceMesh<2>& checked_with_edges(SurfaceMesh<2>& mesh) {
-    for (index_t vertex = 0; vertex < mesh.nb_vertices(); ++vertex) {
-        const auto& point = mesh.point(vertex);
-        if (!point.is_finite()) {
-            throw QuarnConversionModelException(
-                {}, ExceptionKind::INVALID_INPUT,
-                concat("[SectionFromSurfaceElementsBuilder] Vertex ", vertex,
-                       " has a non-finite coordinate: ", point));
-        }
-    }
+// Turns on the edge list before the base class reads it.
+const SurfaceMesh<2>& with_edges(SurfaceMesh<2>& mesh) {
     if (!mesh.are_edges_enabled()) {
         mesh.enable_edges();
     }
@@ -264,7 +254,7 @@ SectionFromSurfaceElementsBuilder::SectionFromSurfaceElementsBuilder(
     Section& section, SurfaceMesh<2>& mesh, absl::Span<const index_t> corners,
     absl::Span<const index_t> lines)
     : WireframeBuilderFromOneMesh<Section, SurfaceMesh<2>>(section,
-                                                           checked_with_edges(mesh)),
+                                                           with_edges(mesh)),
       impl_(std::make_unique<Impl>(section, mesh)) {
     add_corner_vertices(corners);
     add_line_edges(lines);

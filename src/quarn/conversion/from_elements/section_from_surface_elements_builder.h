@@ -33,8 +33,7 @@ public:
     };
 
     // Keeps references to both; throws QuarnConversionModelException
-    // (kind 0) when a listed index is out of range or a point is not
-    // finite.
+    // (kind 0) when a listed index is out of range.
     SectionFromSurfaceElementsBuilder(Section& section, SurfaceMesh<2>& mesh,
                                       absl::Span<const index_t> corners,
                                       absl::Span<const index_t> lines);

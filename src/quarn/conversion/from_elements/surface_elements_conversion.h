@@ -16,7 +16,7 @@ class SurfaceMesh;
 // always becomes lines. The mesh is changed: its edge list is enabled and
 // its adjacency across listed line edges is cut. Throws
 // QuarnConversionModelException (kind 0) when a listed index is out of
-// range, when a point is not finite, and when a line made of one edge
+// range, and when a line made of one edge
 // inside a surface has to be split while a polygon cannot be cut into
 // triangles (it repeats a vertex, has no area or crosses itself): the
 // message names the first such polygon and its vertices.

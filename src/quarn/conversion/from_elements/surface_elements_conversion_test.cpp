@@ -1,7 +1,6 @@
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 
 #include <functional>
-#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -177,8 +176,6 @@ std::unique_ptr<SurfaceMesh<2>> grid_and_polygon(
 // edge list is enabled; "inner" is the interior edge 6-12, a line of one
 // edge that has to be split, which needs a triangulated copy.
 TEST(ConvertSurfaceElementsIntoSection, MalformedInput) {
-    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
     const struct {
         const char* name;
         std::function<std::unique_ptr<SurfaceMesh<2>>()> mesh;
@@ -222,24 +219,6 @@ TEST(ConvertSurfaceElementsIntoSection, MalformedInput) {
          {}, {6, 12}, true,
          "[split_single_edge_lines] Polygon 32 (vertices 25 26 27 28) cannot "
          "be cut into triangles"},
-        {"NaN coordinate",
-         [] {
-             return grid_and_polygon({25, 26, 27},
-                                     {Point<2>{{6, 0}}, Point<2>{{nan, 0}},
-                                      Point<2>{{6, 1}}});
-         },
-         {}, {}, false,
-         "[SectionFromSurfaceElementsBuilder] Vertex 26 has a non-finite "
-         "coordinate"},
-        {"infinite coordinate",
-         [] {
-             return grid_and_polygon({25, 26, 27},
-                                     {Point<2>{{6, 0}}, Point<2>{{7, 0}},
-                                      Point<2>{{6, infinity}}});
-         },
-         {}, {}, false,
-         "[SectionFromSurfaceElementsBuilder] Vertex 27 has a non-finite "
-         "coordinate"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
