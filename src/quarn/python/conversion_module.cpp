@@ -2,6 +2,7 @@
 
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
+#include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/python/conversion_binding.h>
 
 namespace py = pybind11;
@@ -21,6 +22,10 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
         module, "QuarnConversionModelLibrary")
         .def_static("initialize", &QuarnConversionModelLibrary::initialize);
 
+    module.def("convert_meshes_into_section",
+               returning_model(&convert_meshes_into_section));
     module.def("convert_surface_elements_into_section",
                returning_model(&convert_surface_elements_into_section));
+    module.def("convert_meshes_into_brep",
+               returning_model(&convert_meshes_into_brep));
 }

@@ -91,3 +91,63 @@ def test_every_conversion_is_exported_by_the_package():
     assert "convert_surface_elements_into_section" in functions
     for name in functions:
         assert getattr(quarn, name) is getattr(conversion, name)
+
+
+def square(corners):
+    """A triangulated square of four corners given in turn around it."""
+    return quarn.surface(np.asarray(corners, dtype=np.float64),
+                         [[0, 1, 2], [0, 2, 3]])
+
+
+def test_separate_squares_become_a_section_joined_along_their_edge():
+    left = square([[0, 0], [1, 0], [1, 1], [0, 1]])
+    right = square([[1, 0], [2, 0], [2, 1], [1, 1]])
+    section = conversion.convert_meshes_into_section([], (), [left, right])
+    assert (section.nb_corners(), section.nb_lines(),
+            section.nb_surfaces()) == (2, 3, 2)
+    assert sorted(c.mesh().point(0) for c in section.corners()) == \
+        [(1.0, 0.0), (1.0, 1.0)]
+    shared = [line for line in section.lines()
+              if len(section.incidences(line)) == 2]
+    assert len(shared) == 1
+    assert sorted(map(tuple, shared[0].mesh().points())) == \
+        [(1.0, 0.0), (1.0, 1.0)]
+    # The inputs are read, not changed.
+    assert not left.are_edges_enabled() and left.nb_vertices() == 4
+    with pytest.raises(TypeError):
+        conversion.convert_meshes_into_section(
+            point_sets=[], curves=[], surfaces=[left])
+    with pytest.raises(TypeError):
+        conversion.convert_meshes_into_section([], [], [quarn.surface(
+            np.zeros((3, 3)), [[0, 1, 2]])])
+    with pytest.raises(quarn.InvalidInputError, match="No unique vertices"):
+        conversion.convert_meshes_into_section([], [], [])
+
+
+def test_six_faces_of_a_cube_become_a_brep_with_one_block():
+    cube = np.array([[x, y, z] for z in (0, 1) for y in (0, 1)
+                     for x in (0, 1)], dtype=np.float64)
+    # Vertex x + 2 y + 4 z; each face turns outwards.
+    faces = [[0, 2, 3, 1], [4, 5, 7, 6], [0, 1, 5, 4], [2, 6, 7, 3],
+             [0, 4, 6, 2], [1, 3, 7, 5]]
+    surfaces = [square(cube[face]) for face in faces]
+    brep = conversion.convert_meshes_into_brep([], [], surfaces)
+    assert isinstance(brep, quarn.BRep)
+    assert (brep.nb_corners(), brep.nb_lines(), brep.nb_surfaces(),
+            brep.nb_blocks(), brep.nb_model_boundaries()) == (8, 12, 6, 1, 1)
+    (block,) = brep.blocks()
+    assert isinstance(block, quarn.Block3D)
+    assert {s.id for s in brep.boundaries(block)} == \
+        {s.id for s in brep.surfaces()}
+    for line in brep.lines():
+        assert len(brep.boundaries(line)) == 2
+        assert len(brep.incidences(line)) == 2
+    # Every component with a mesh element reaches meshio.
+    exported = quarn.to_meshio(brep)
+    meshed = [position for position, component
+              in enumerate(quarn.model_components(brep))
+              if component.mesh().nb_vertices() > 0]
+    assert len(meshed) >= 8 + 12 + 6
+    np.testing.assert_array_equal(
+        np.unique(np.concatenate(exported.cell_data["component_id"])),
+        meshed)
