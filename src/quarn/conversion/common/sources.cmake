@@ -7,3 +7,12 @@ list(APPEND CONVERSION_TESTS
     common/conversion_test_environment.cpp
     common/quarn_conversion_model_library_test.cpp
 )
+list(APPEND CONVERSION_SOURCES
+    common/curve_from_surface_borders.cpp
+    common/region_attribute.cpp
+    common/surface_facets_from_attribute.cpp
+)
+list(APPEND CONVERSION_TESTS
+    common/curve_from_surface_borders_test.cpp
+    common/surface_facets_from_attribute_test.cpp
+)

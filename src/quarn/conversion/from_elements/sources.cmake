@@ -1,9 +1,17 @@
 list(APPEND CONVERSION_SOURCES
+    from_elements/block_relations.cpp
+    from_elements/blocks_builder_from_solid.cpp
+    from_elements/brep_from_solid_elements_builder.cpp
     from_elements/corners_lines_builder.cpp
+    from_elements/element_mapping_updates.cpp
     from_elements/section_from_surface_elements_builder.cpp
+    from_elements/solid_copy_splitter.cpp
+    from_elements/solid_facet_steps.cpp
     from_elements/wireframe_builder_from_one_mesh.cpp
 )
 list(APPEND CONVERSION_TESTS
+    from_elements/blocks_builder_from_solid_test.cpp
     from_elements/corners_lines_builder_test.cpp
+    from_elements/solid_elements_conversion_test.cpp
     from_elements/surface_elements_conversion_test.cpp
 )

@@ -1,5 +1,7 @@
 #include <quarn/conversion/from_elements/wireframe_builder_from_one_mesh.h>
 
+#include <utility>
+
 #include <absl/container/flat_hash_set.h>
 
 #include <quarn/basic/linked_hash_set.h>
@@ -107,19 +109,32 @@ public:
                                       const SurfaceMesh<dim>& surface_mesh,
                                       const VertexMap& vertex_map,
                                       absl::Span<const index_t> indices) {
+        if (indices.size() != surface_mesh.nb_polygons()) {
+            throw QuarnConversionModelException(
+                {}, ExceptionKind::BROKEN_EXPECTATION,
+                concat("[WireframeBuilderFromOneMesh::build_surfaces] ",
+                       indices.size(), " indices given for ",
+                       surface_mesh.nb_polygons(), " polygons"));
+        }
         SurfaceIdentifier<dim> identifier{surface_mesh};
         identifier.identify_polygons();
+        // One vertex table for all the groups: each group resets only the
+        // entries it set, so the cost stays linear in the surface mesh
+        // however many groups it has.
+        new_vertex_.assign(surface_mesh.nb_vertices(), NO_ID);
         for (const auto& group : identifier.identified_connected_polygons()) {
             const auto& id = builder_.add_surface(surface_mesh.impl_name());
             const auto created =
                 create_polygons(id, group, surface_mesh, vertex_map);
-            update_mappings_with_surface_polygons(id, created, indices);
+            update_mappings_with_surface_polygons(id, group, created, indices);
             builder_.surface_mesh_builder(id)->compute_polygon_adjacencies();
             create_surface_corner_relations(id);
             create_surface_line_relationships(
                 id, find_surface_line_relations(owner, group, surface_mesh,
                                                 vertex_map));
         }
+        new_vertex_.clear();
+        new_vertex_.shrink_to_fit();
     }
 
     std::vector<SingleEdgeLineSplit<dim>>
@@ -145,41 +160,50 @@ public:
 
     ModelMeshesElementMapping<index_t> mappings() const { return mapping_; }
 
+    ModelMeshesElementMapping<index_t> take_mappings() {
+        return std::exchange(mapping_, {});
+    }
+
 private:
+    // Returns the polygon created from each polygon of the group, in group
+    // order.
     std::vector<index_t> create_polygons(const uuid& surface,
                                          const std::vector<index_t>& group,
                                          const SurfaceMesh<dim>& surface_mesh,
                                          const VertexMap& vertex_map) {
-        std::vector<index_t> created(surface_mesh.nb_polygons(), NO_ID);
-        std::vector<index_t> new_vertex(surface_mesh.nb_vertices(), NO_ID);
+        std::vector<index_t> created;
+        created.reserve(group.size());
+        std::vector<index_t> touched;
         auto mesh_builder = builder_.surface_mesh_builder(surface);
         const auto component = model_.surface(surface).component_id();
         std::vector<index_t> vertices;
         for (const auto polygon : group) {
             vertices.clear();
             for (const auto vertex : surface_mesh.polygon_vertices(polygon)) {
-                if (new_vertex[vertex] == NO_ID) {
-                    new_vertex[vertex] =
+                auto& new_vertex = new_vertex_[vertex];
+                if (new_vertex == NO_ID) {
+                    new_vertex =
                         mesh_builder->create_point(surface_mesh.point(vertex));
-                    builder_.set_unique_vertex({component, new_vertex[vertex]},
+                    touched.push_back(vertex);
+                    builder_.set_unique_vertex({component, new_vertex},
                                                vertex_map.at(vertex));
                 }
-                vertices.push_back(new_vertex[vertex]);
+                vertices.push_back(new_vertex);
             }
-            created[polygon] = mesh_builder->create_polygon(vertices);
+            created.push_back(mesh_builder->create_polygon(vertices));
+        }
+        for (const auto vertex : touched) {
+            new_vertex_[vertex] = NO_ID;
         }
         return created;
     }
 
-    void
-    update_mappings_with_surface_polygons(const uuid& surface,
-                                          const std::vector<index_t>& created,
-                                          absl::Span<const index_t> indices) {
-        for (index_t polygon = 0; polygon < created.size(); ++polygon) {
-            if (created[polygon] != NO_ID) {
-                mapping_.surfaces.map(indices.at(polygon),
-                                      {surface, created[polygon]});
-            }
+    void update_mappings_with_surface_polygons(
+        const uuid& surface, const std::vector<index_t>& group,
+        const std::vector<index_t>& created,
+        absl::Span<const index_t> indices) {
+        for (index_t k = 0; k < group.size(); ++k) {
+            mapping_.surfaces.map(indices[group[k]], {surface, created[k]});
         }
     }
 
@@ -288,6 +312,8 @@ private:
     std::vector<index_t> corners_;
     std::vector<index_t> lines_;
     ModelMeshesElementMapping<index_t> mapping_;
+    // Surface mesh vertex to new surface vertex while a group is built.
+    std::vector<index_t> new_vertex_;
 };
 
 template <typename Model, typename Mesh>
@@ -353,6 +379,12 @@ template <typename Model, typename Mesh>
 ModelMeshesElementMapping<index_t>
 WireframeBuilderFromOneMesh<Model, Mesh>::mappings() const {
     return impl_->mappings();
+}
+
+template <typename Model, typename Mesh>
+ModelMeshesElementMapping<index_t>
+WireframeBuilderFromOneMesh<Model, Mesh>::take_mappings() {
+    return impl_->take_mappings();
 }
 
 template <typename Model, typename Mesh>

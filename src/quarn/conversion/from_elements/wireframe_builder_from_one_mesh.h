@@ -71,7 +71,8 @@ public:
     // unique-vertex registrations through `vertex_map` (surface mesh vertex
     // to unique vertex; a missing vertex raises std::out_of_range), its
     // relations to corners and lines, and maps indices[i] to the polygon
-    // made from polygon i.
+    // made from polygon i. Linear in the size of `surface_mesh`, whatever
+    // its number of groups.
     void build_surfaces_without_split(const SurfaceMesh<dim>& surface_mesh,
                                       const VertexMap& vertex_map,
                                       absl::Span<const index_t> indices);
@@ -85,6 +86,10 @@ public:
 
     // Returns a copy of the element mapping.
     ModelMeshesElementMapping<index_t> mappings() const;
+
+    // Moves the element mapping out, leaving the builder's empty: the
+    // drivers read it once, at the end.
+    ModelMeshesElementMapping<index_t> take_mappings();
 
 protected:
     // Creates the wireframe vertex and corner of every listed vertex, then
