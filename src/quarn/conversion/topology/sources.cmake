@@ -18,6 +18,7 @@ list(APPEND CONVERSION_TESTS
     topology/corners_split_test.cpp
     topology/line_edges_cleaning_test.cpp
     topology/mesh_mappings_test.cpp
+    topology/model_builder_from_unique_vertices_test.cpp
     topology/surfaces_repair_test.cpp
     topology/unique_vertices_checks_test.cpp
     topology/unique_vertices_placement_test.cpp
