@@ -14,9 +14,8 @@ class BRepBuilder;
 
 // Adds one empty block per definition, in order, with its boundary and
 // internal relationships, and returns the new block identifiers in the
-// order of `blocks`. Throws the platform's model exception (kind 0) when a
-// definition names a component absent from `brep`; the blocks of the
-// definitions before it are kept.
+// order of `blocks`. Throws QuarnConversionModelException (kind 0),
+// adding nothing, when a definition names a component absent from `brep`.
 QUARN_CONVERSION_API std::vector<uuid>
 build_blocks(const BRep& brep, BRepBuilder& builder,
              absl::Span<const BlockRelationships> blocks);
