@@ -57,10 +57,11 @@ def ring_quads(rows, columns, closed):
                            np.column_stack([a, e, d])])
 
 
-def plate_with_hole():
+def plate_with_hole(around=AROUND, across=ACROSS, through=THROUGH):
     """Returns (points, triangles) of the plate, each face triangulated on
-    its own: a soup whose faces only share points, as STL files hold."""
-    angles = 2 * np.pi * np.arange(AROUND) / AROUND
+    its own: a soup whose faces only share points, as STL files hold;
+    4 * around * (across + through) triangles."""
+    angles = 2 * np.pi * np.arange(around) / around
     circle = HOLE_RADIUS * np.column_stack([np.cos(angles), np.sin(angles)])
     square = (PLATE_HALF_WIDTH * np.column_stack([np.cos(angles),
                                                   np.sin(angles)])
@@ -72,19 +73,19 @@ def plate_with_hole():
         parts.append(points[oriented(triangles, points, outward)])
 
     # Top and bottom: rings from the hole to the square rim.
-    steps = np.linspace(0, 1, ACROSS + 1)
+    steps = np.linspace(0, 1, across + 1)
     flat = np.concatenate([(1 - s) * circle + s * square for s in steps])
-    faces = ring_quads(ACROSS, AROUND, closed=True)
+    faces = ring_quads(across, around, closed=True)
     for z, direction in ((PLATE_THICKNESS, 1.0), (0.0, -1.0)):
         points = np.column_stack([flat, np.full(len(flat), z)])
         add(points, faces, np.tile([0.0, 0.0, direction], (len(faces), 1)))
 
     # Walls: the hole and the four sides of the rim, layer by layer.
-    heights = np.linspace(0, PLATE_THICKNESS, THROUGH + 1)
-    walls = ring_quads(THROUGH, AROUND, closed=True)
+    heights = np.linspace(0, PLATE_THICKNESS, through + 1)
+    walls = ring_quads(through, around, closed=True)
     for ring, sign in ((circle, -1.0), (square, 1.0)):
-        points = np.column_stack([np.tile(ring, (THROUGH + 1, 1)),
-                                  np.repeat(heights, AROUND)])
+        points = np.column_stack([np.tile(ring, (through + 1, 1)),
+                                  np.repeat(heights, around)])
         centres = points[walls].mean(axis=1)
         outward = sign * np.column_stack([centres[:, :2],
                                           np.zeros(len(walls))])

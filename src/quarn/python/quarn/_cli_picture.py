@@ -88,9 +88,16 @@ class _Scene:
         keys = np.floor((points - points.min(axis=0)) / cell).astype(np.int64)
         _, cluster = np.unique(keys, axis=0, return_inverse=True)
         cluster = cluster.ravel()
-        counts = np.bincount(cluster)
+        # A cell's vertex is the mean of its points, those of lines and
+        # corners outweighing the others: borders and sharp edges stay in
+        # place.
+        weights = np.concatenate(
+            [np.ones(sum(t.size for t in self.surfaces) // 3),
+             np.full(sum(s.size for s in self.segments) // 3, 1e3),
+             np.full(len(self.corners), 1e6)])
+        total = np.bincount(cluster, weights=weights)
         centres = np.column_stack([
-            np.bincount(cluster, weights=points[:, axis]) / counts
+            np.bincount(cluster, weights=weights * points[:, axis]) / total
             for axis in range(3)])
 
         position = 0

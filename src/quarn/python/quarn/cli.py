@@ -55,8 +55,9 @@ def _add_common(parser, angle=False):
     if angle:
         parser.add_argument(
             "--angle", type=float, metavar="DEG",
-            help="then add sharp features: corners and lines where "
-                 "neighbouring polygons meet at more than DEG degrees")
+            help="then add sharp features: lines where neighbouring "
+                 "polygons meet at DEG degrees or less (180 is flat, a box "
+                 "edge 90), corners where line edges turn that sharply")
 
 
 def _add_region_option(parser):
@@ -163,8 +164,9 @@ def _run_separate(arguments, report, dimension):
                                  f"meshes into a {kind}"):
         model = convert(*meshes)
     if sharp is not None:
-        with report.stage("sharp features", "adding sharp features above "
-                                            f"{arguments.angle:g} degrees"):
+        with report.stage("sharp features", "adding sharp features at "
+                                            f"{arguments.angle:g} degrees "
+                                            "or less"):
             model = sharp(model, arguments.angle)
     return model, {}
 
@@ -217,6 +219,10 @@ def _kind_of_command(arguments):
 def run(arguments, report):
     """Runs a parsed command; returns the result the summary shows."""
     outputs.check_outputs(arguments.output, _kind_of_command(arguments))
+    angle = getattr(arguments, "angle", None)
+    if angle is not None and not 0 <= angle <= 180:
+        raise CommandError(None, f"--angle {angle:g}: the angle between two "
+                                 "polygons is from 0 to 180 degrees")
     quarn.set_log_level("debug" if arguments.debug else "warn")
 
     try:

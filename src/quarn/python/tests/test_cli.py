@@ -11,11 +11,11 @@ import pytest
 import quarn
 
 
-def run(*arguments, cwd=None):
+def run(*arguments):
     """Runs the command; returns (exit code, stdout, stderr)."""
-    done = subprocess.run([sys.executable, "-m", "quarn", *map(str, arguments)],
-                          capture_output=True, text=True, cwd=cwd,
-                          timeout=300)
+    done = subprocess.run(
+        [sys.executable, "-m", "quarn", *map(str, arguments)],
+        capture_output=True, text=True, timeout=300)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -253,3 +253,49 @@ def test_debug_shows_the_traceback(tmp_path):
     assert code == 2
     assert "Traceback" in err
     assert err.splitlines()[-1].endswith("missing.stl: no such file")
+
+
+@pytest.mark.parametrize("command, option", [
+    ("brep", "--angle"), ("section", "--angle"), ("solid", "--regions"),
+    ("info", "--png")])
+def test_each_command_has_help(capsys, command, option):
+    from quarn.cli import main
+    with pytest.raises(SystemExit) as stop:
+        main([command, "--help"])
+    assert stop.value.code == 0
+    assert option in capsys.readouterr().out
+
+
+def test_no_command_prints_help_and_fails(capsys):
+    from quarn.cli import main
+    assert main([]) == 2
+    assert "brep" in capsys.readouterr().err
+
+
+def test_large_models_are_decimated_for_the_picture_only(tmp_path,
+                                                         monkeypatch):
+    from conftest import grid_arrays
+    from quarn import _cli_picture as picture
+    points, triangles = grid_arrays(30, 20)
+    section = quarn.convert_meshes_into_section(
+        [], [], [quarn.surface(points, triangles)])
+    monkeypatch.setattr(picture, "MAX_TRIANGLES", 200)
+    drawn, total = picture.draw_model(section, tmp_path / "grid.png")
+    assert total == 1200
+    assert 50 < drawn <= 300
+    assert (tmp_path / "grid.png").stat().st_size > 0
+    assert section.surfaces()[0].mesh().nb_polygons() == 1200
+
+    # The decimated surface still covers the 30 x 20 rectangle, without
+    # flat triangles, and its border line keeps its length.
+    scene = picture._Scene(section)
+    scene.decimate(200)
+    triangles = scene.surfaces[0]
+    areas = np.linalg.norm(np.cross(triangles[:, 1] - triangles[:, 0],
+                                    triangles[:, 2] - triangles[:, 0]),
+                           axis=1) / 2
+    assert areas.min() > 0
+    assert areas.sum() == pytest.approx(600, rel=0.05)
+    segments = np.concatenate(scene.segments)
+    length = np.linalg.norm(segments[:, 1] - segments[:, 0], axis=1).sum()
+    assert length == pytest.approx(100, rel=0.05)
