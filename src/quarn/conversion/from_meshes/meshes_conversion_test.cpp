@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -428,6 +429,56 @@ TEST(MeshesConversion, SingleEdgeLineInsideATriangulatedSurfaceIsSplit) {
                     {curve.id()});
     expect_same_ids(list_of(mappings.unchanged_components, "Surface"),
                     {surface.id()});
+}
+
+TEST(MeshesConversion, MeshesWithoutProperElementAreRemovedAndListed) {
+    struct Case {
+        const char* type;
+        std::function<uuid(Inputs<2>&)> add;
+    };
+    const std::vector<Case> cases{
+        {"Corner",
+         [](Inputs<2>& inputs) { return inputs.add_point_set({}).id(); }},
+        {"Line",
+         [](Inputs<2>& inputs) {
+             // Its two vertices are welded.
+             return inputs.add_curve({p2(0, 2), p2(1e-7, 2)}).id();
+         }},
+        {"Surface",
+         [](Inputs<2>& inputs) {
+             return inputs.add_surface({p2(0, 2), p2(1e-7, 2), p2(1, 2)},
+                                       {{0, 1, 2}})
+                 .id();
+         }},
+        {"Surface", [](Inputs<2>& inputs) {
+             return inputs.add_surface({p2(0, 2), p2(1, 2), p2(0, 3)}, {})
+                 .id();
+         }}};
+    for (const auto& [type, add] : cases) {
+        SCOPED_TRACE(type);
+        Inputs<2> inputs;
+        const auto& kept = inputs.add_curve({p2(0, 0), p2(1, 0)});
+        const auto removed = add(inputs);
+        LogCapture capture;
+        const auto result = convert_and_check<Section>(inputs);
+
+        EXPECT_EQ(list_of(result.mappings.removed_components, type),
+                  std::vector<uuid>{removed});
+        const auto warnings = capture.messages(Logger::Level::warn);
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [&removed](const std::string& warning) {
+                                    return warning.find(removed.string() +
+                                                        " ") !=
+                                               std::string::npos &&
+                                           warning.find("it is removed") !=
+                                               std::string::npos;
+                                }),
+                  1);
+        EXPECT_TRUE(result.model.has_line(kept.id()));
+        EXPECT_EQ(result.model.nb_surfaces(), 0u);
+        EXPECT_EQ(result.model.nb_lines(), 1u);
+        EXPECT_EQ(result.model.nb_corners(), 2u);
+    }
 }
 
 TEST(MeshesConversion, BadInputIsRefused) {

@@ -6,6 +6,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <quarn/basic/logger.h>
 #include <quarn/conversion/topology/initial_components.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/section.h>
@@ -140,6 +141,23 @@ void list_component(ComponentsPerType& lists, const ComponentType& type,
 }
 
 template <typename Model>
+void remove_empty_component(const Model& model, ModelBuilder<Model>& builder,
+                            ComponentsPerType& removed,
+                            const ComponentType& type, const uuid& id,
+                            const char* step, const char* reason) {
+    Logger::log_warn("[ModelBuilderFromUniqueVertices::", step, "] ",
+                     type.get(), " ", id, " ", reason, ": it is removed");
+    if (type.get() == "Corner") {
+        builder.remove_corner(model.corner(id));
+    } else if (type.get() == "Line") {
+        builder.remove_line(model.line(id));
+    } else {
+        builder.remove_surface(model.surface(id));
+    }
+    list_component(removed, type, id);
+}
+
+template <typename Model>
 void process_component_mappings(
     const Model& model, typename TypedModelMappings<Model>::type& mappings,
     const ComponentType& type, const InitialComponents& initial) {
@@ -168,6 +186,14 @@ void process_component_mappings(
     });
 }
 
+template QUARN_CONVERSION_API void
+remove_empty_component(const Section&, SectionBuilder&, ComponentsPerType&,
+                       const ComponentType&, const uuid&, const char*,
+                       const char*);
+template QUARN_CONVERSION_API void
+remove_empty_component(const BRep&, BRepBuilder&, ComponentsPerType&,
+                       const ComponentType&, const uuid&, const char*,
+                       const char*);
 template QUARN_CONVERSION_API void
 process_component_mappings(const Section&, SectionMappings&,
                            const ComponentType&, const InitialComponents&);

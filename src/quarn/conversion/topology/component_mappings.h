@@ -5,6 +5,7 @@
 #include <quarn/basic/uuid.h>
 #include <quarn/conversion/conversion_export.h>
 #include <quarn/conversion/topology/model_mappings.h>
+#include <quarn/model/detail/model_traits.h>
 
 namespace quarn {
 namespace internal {
@@ -37,6 +38,16 @@ process_component_mappings(const Model& model,
                            typename TypedModelMappings<Model>::type& mappings,
                            const ComponentType& type,
                            const InitialComponents& initial);
+
+// Removes the corner, line or surface `id`, which has nothing left to
+// keep, logs the warning "[ModelBuilderFromUniqueVertices::<step>] <type>
+// <id> <reason>: it is removed" and lists it under its type in
+// `removed`. Instantiated for Section and BRep.
+template <typename Model>
+QUARN_CONVERSION_API void
+remove_empty_component(const Model& model, ModelBuilder<Model>& builder,
+                       ComponentsPerType& removed, const ComponentType& type,
+                       const uuid& id, const char* step, const char* reason);
 
 // Appends `id` to the list of `type` in `lists` unless it is there.
 QUARN_CONVERSION_API void list_component(ComponentsPerType& lists,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <quarn/conversion/topology/component_mappings.h>
 #include <quarn/conversion/topology/initial_components.h>
 #include <quarn/conversion/topology/mesh_mappings.h>
 #include <quarn/mesh/point_set_builder.h>
@@ -81,27 +82,36 @@ private:
 } // namespace
 
 template <typename Model>
-void split_multi_vertex_corners(
-    const Model& model, ModelBuilder<Model>& builder,
-    typename TypedModelMappings<Model>::type& mappings,
-    const InitialComponents& initial) {
+void check_and_split_corners(const Model& model, ModelBuilder<Model>& builder,
+                             typename TypedModelMappings<Model>::type& mappings,
+                             const InitialComponents& initial) {
     std::vector<uuid> to_split;
+    std::vector<uuid> empty;
     for (const auto& corner : model.corners()) {
-        if (corner.mesh().nb_vertices() > 1) {
+        const auto nb_vertices = corner.mesh().nb_vertices();
+        if (nb_vertices > 1) {
             to_split.push_back(corner.id());
+        } else if (nb_vertices == 0) {
+            empty.push_back(corner.id());
         }
     }
     CornerSplitter<Model> splitter{model, builder, mappings, initial};
     for (const auto& id : to_split) {
         splitter.split(id);
     }
+    // Nothing to place: such a corner stands for no point of the model.
+    for (const auto& id : empty) {
+        remove_empty_component(model, builder, mappings.removed_components,
+                               ComponentType{"Corner"}, id,
+                               "check_and_split_corners", "has no vertex");
+    }
 }
 
 template QUARN_CONVERSION_API void
-split_multi_vertex_corners(const Section&, SectionBuilder&, SectionMappings&,
+check_and_split_corners(const Section&, SectionBuilder&, SectionMappings&,
                            const InitialComponents&);
 template QUARN_CONVERSION_API void
-split_multi_vertex_corners(const BRep&, BRepBuilder&, BRepMappings&,
+check_and_split_corners(const BRep&, BRepBuilder&, BRepMappings&,
                            const InitialComponents&);
 } // namespace internal
 } // namespace quarn

@@ -12,11 +12,13 @@ class InitialComponents;
 // vertex, each with the split corner's name, active flag, vertex
 // attributes, embeddings, incident lines and collections, its vertex on
 // the same unique vertex; the split corner is removed and mapped to the
-// new ones (components, corner elements and vertices). Corners with one
-// vertex or none are left alone. Instantiated for Section and BRep.
+// new ones (components, corner elements and vertices). A corner without
+// vertex is removed, with a warning, and listed under "Corner" in
+// `removed_components`. Corners with one vertex are left alone.
+// Instantiated for Section and BRep.
 template <typename Model>
 QUARN_CONVERSION_API void
-split_multi_vertex_corners(const Model& model, ModelBuilder<Model>& builder,
+check_and_split_corners(const Model& model, ModelBuilder<Model>& builder,
                            typename TypedModelMappings<Model>::type& mappings,
                            const InitialComponents& initial);
 } // namespace internal

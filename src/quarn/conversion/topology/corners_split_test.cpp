@@ -48,7 +48,7 @@ TEST(CornersSplit, EveryVertexBecomesACornerKeepingWhatTheCornerHad) {
     const auto initial = InitialComponents::of(section);
 
     SectionMappings mappings;
-    split_multi_vertex_corners(section, builder, mappings, initial);
+    check_and_split_corners(section, builder, mappings, initial);
 
     EXPECT_FALSE(section.has_corner(pair));
     EXPECT_TRUE(section.has_corner(single)) << "one vertex: left alone";

@@ -6,7 +6,6 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include <quarn/basic/logger.h>
 #include <quarn/conversion/topology/component_mappings.h>
 #include <quarn/conversion/topology/initial_components.h>
 #include <quarn/conversion/topology/isolated_vertices.h>
@@ -94,12 +93,10 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
             mappings.mesh_vertices.lines, is_initial);
     }
     for (const auto& id : emptied) {
-        Logger::log_warn("[ModelBuilderFromUniqueVertices::clean_line_edges] "
-                         "Line ",
-                         id, " has no edge joining two distinct unique "
-                             "vertices: it is removed");
-        builder.remove_line(model.line(id));
-        list_component(mappings.removed_components, ComponentType{"Line"}, id);
+        remove_empty_component(model, builder, mappings.removed_components,
+                               ComponentType{"Line"}, id, "clean_line_edges",
+                               "has no edge joining two distinct unique "
+                               "vertices");
     }
 }
 

@@ -82,7 +82,7 @@ private:
         if constexpr (Model::dim == 3) {
             internal::check_block_relations(model_);
         }
-        internal::split_multi_vertex_corners<Model>(model_, builder, mappings,
+        internal::check_and_split_corners<Model>(model_, builder, mappings,
                                                     initial_);
         internal::clean_line_edges<Model>(model_, builder, mappings, initial_);
         internal::repair_surfaces<Model>(model_, builder, mappings, initial_);

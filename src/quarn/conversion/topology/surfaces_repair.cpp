@@ -8,6 +8,7 @@
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/basic/logger.h>
 #include <quarn/basic/openquarn_exception.h>
+#include <quarn/conversion/topology/component_mappings.h>
 #include <quarn/conversion/topology/initial_components.h>
 #include <quarn/conversion/topology/isolated_vertices.h>
 #include <quarn/conversion/topology/mesh_mappings.h>
@@ -36,9 +37,13 @@ public:
           is_initial_(is_initial),
           unique_vertices_(model.unique_vertices(surface.id())) {}
 
-    void repair() {
+    // Returns false, leaving the rest, when no polygon is left.
+    bool repair() {
         delete_degenerate_polygons();
         delete_duplicated_polygons();
+        if (mesh_.nb_polygons() == 0) {
+            return false;
+        }
         delete_isolated_component_vertices(
             model_, builder_, *mesh_builder_, surface_.component_id(),
             mappings_.mesh_vertices.surfaces, is_initial_);
@@ -46,6 +51,7 @@ public:
         repair_orientations();
         record_vertex_copies(
             detail::repair_non_manifold_vertices(model_, builder_, surface_));
+        return true;
     }
 
 private:
@@ -169,10 +175,21 @@ template <typename Model>
 void repair_surfaces(Model& model, ModelBuilder<Model>& builder,
                      typename TypedModelMappings<Model>::type& mappings,
                      const InitialComponents& initial) {
+    std::vector<uuid> emptied;
     for (const auto& surface : model.surfaces()) {
-        SurfaceRepairer<Model>{model, builder, mappings, surface,
-                               initial.contains(surface.id())}
-            .repair();
+        if (!SurfaceRepairer<Model>{model, builder, mappings, surface,
+                                    initial.contains(surface.id())}
+                 .repair()) {
+            emptied.push_back(surface.id());
+        }
+    }
+    // No mapping names them yet: their polygons vanished without
+    // replacement and their vertices were not renumbered.
+    for (const auto& id : emptied) {
+        remove_empty_component(model, builder, mappings.removed_components,
+                               ComponentType{"Surface"}, id, "repair_surfaces",
+                               "has no polygon on three distinct unique "
+                               "vertices");
     }
 }
 

@@ -16,6 +16,8 @@ class InitialComponents;
 //   first mesh vertices, in order (so (3, 3, 5, 7) becomes (3, 5, 7));
 // - a polygon on the same unique vertices as an earlier one, in the same
 //   cyclic order in either direction, is deleted and mapped to it;
+// - a surface left without polygon is removed, with a warning, and listed
+//   under "Surface" in `removed_components`;
 // - vertices left without polygon are deleted, each mapped to a kept
 //   vertex of the surface on its unique vertex when there is one;
 // - adjacencies are recomputed from the mesh vertices, polygons are

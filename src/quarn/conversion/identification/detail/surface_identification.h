@@ -35,13 +35,16 @@ struct SurfaceIdentificationState {
     // any.
     std::optional<uuid> line_on(const std::array<index_t, 2>& edge) const;
 
+    // The model is read here and changed through the builder.
     const Model& model;
     ModelBuilder<Model>& builder;
+    // Its wireframe tells which unique edges carry which line.
     const detail::CornersLinesBuilder<Model>& corners_lines;
     // The "Surface" component mapping and the surface mesh mappings.
     GenericMapping<uuid>& surface_mapping;
     GenericMapping<MeshVertex>& vertex_mapping;
     GenericMapping<MeshElement>& element_mapping;
+    // The surfaces present when the reconstruction started.
     absl::flat_hash_set<uuid> initial_surfaces;
     bool regroup_components;
 };
@@ -109,16 +112,21 @@ void remove_replaced_surface(SurfaceIdentificationState<Model>& state,
 
 // The steps, in the order identify_surfaces runs them.
 
-// surface_parts.cpp
+// Records the line-surface relationships of every surface, unsets the
+// adjacency across lines, and replaces every surface whose mesh falls into
+// several connected parts by one surface per part (surface_parts.cpp).
 template <typename Model>
 void split_surfaces_into_connected_parts(
     SurfaceIdentificationState<Model>& state);
 
-// surface_fusion.cpp
+// Replaces every group of surfaces on the same unique vertices and
+// polygons by one copy of its first surface (surface_fusion.cpp).
 template <typename Model>
 void fuse_duplicated_surfaces(SurfaceIdentificationState<Model>& state);
 
-// surface_regrouping.cpp
+// Unsets, on their own side only, the adjacency of the polygons whose
+// unique vertices another polygon repeats, so that their edges read as
+// border edges (surface_regrouping.cpp, as the two steps below).
 template <typename Model>
 void detach_repeated_polygons(SurfaceIdentificationState<Model>& state);
 
