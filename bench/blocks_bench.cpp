@@ -67,14 +67,15 @@ private:
 
     // The two axes other than `axis`, increasing.
     static std::array<index_t, 2> others(index_t axis) {
-        return axis == 0 ? std::array<index_t, 2>{1, 2}
-                         : axis == 1 ? std::array<index_t, 2>{0, 2}
-                                     : std::array<index_t, 2>{0, 1};
+        return axis == 0   ? std::array<index_t, 2>{1, 2}
+               : axis == 1 ? std::array<index_t, 2>{0, 2}
+                           : std::array<index_t, 2>{0, 1};
     }
 
     index_t unique_vertex(const Lattice& point) {
-        const auto key = (static_cast<std::uint64_t>(point[0]) * 4096 +
-                          point[1]) * 4096 + point[2];
+        const auto key =
+            (static_cast<std::uint64_t>(point[0]) * 4096 + point[1]) * 4096 +
+            point[2];
         const auto found = unique_.find(key);
         if (found != unique_.end()) {
             return found->second;
@@ -119,8 +120,8 @@ private:
         for (index_t t = 0; t < k_; ++t) {
             for (index_t s = 0; s < k_; ++s) {
                 const auto corner = t * row + s;
-                mesh->create_polygon(std::array<index_t, 3>{
-                    corner, corner + 1, corner + row + 1});
+                mesh->create_polygon(std::array<index_t, 3>{corner, corner + 1,
+                                                            corner + row + 1});
                 mesh->create_polygon(std::array<index_t, 3>{
                     corner, corner + row + 1, corner + row});
             }
@@ -162,8 +163,8 @@ private:
                 const auto u = axis < beside_axis ? e : cell;
                 const auto v = axis < beside_axis ? cell : e;
                 builder_.add_line_surface_boundary_relationship(
-                    line, grid_.brep.surface(faces_.at(
-                              face_key(normal, position, u, v))));
+                    line, grid_.brep.surface(
+                              faces_.at(face_key(normal, position, u, v))));
             }
         };
         bound(axes[0], p, axes[1], q);
@@ -184,29 +185,34 @@ std::unique_ptr<BoxGrid> make_box_grid(index_t k) {
     return grid;
 }
 
+// Each iteration works on a fresh model: removed relations leave slots
+// behind in a model, so adding and removing blocks again and again would
+// measure that growth instead.
 void BM_DetermineAndBuildBlocks(benchmark::State& state) {
     const auto k = static_cast<index_t>(state.range(0));
-    const auto grid = make_box_grid(k);
-    quarn::BRepBuilder builder{grid->brep};
     std::size_t peak = 0;
+    std::size_t nb_triangles = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = make_box_grid(k);
+        nb_triangles = grid->nb_triangles;
+        quarn::BRepBuilder builder{grid->brep};
         const auto baseline = quarn::bench::current_bytes();
         quarn::bench::reset_peak();
+        state.ResumeTiming();
         const auto blocks = quarn::determine_blocks(grid->brep);
         const auto created = quarn::build_blocks(grid->brep, builder, blocks);
-        peak = std::max(peak, quarn::bench::peak_bytes() - baseline);
         state.PauseTiming();
+        peak = std::max(peak, quarn::bench::peak_bytes() - baseline);
         if (created.size() != CELLS * CELLS * CELLS) {
             state.SkipWithError("wrong number of blocks");
         }
-        for (const auto& id : created) {
-            builder.remove_block(grid->brep.block(id));
-        }
+        grid.reset();
         state.ResumeTiming();
     }
-    quarn::bench::set_triangle_counters(state, grid->nb_triangles);
+    quarn::bench::set_triangle_counters(state, nb_triangles);
     state.counters["peak_bytes_per_triangle"] =
-        static_cast<double>(peak) / static_cast<double>(grid->nb_triangles);
+        static_cast<double>(peak) / static_cast<double>(nb_triangles);
 }
 BENCHMARK(BM_DetermineAndBuildBlocks)
     ->Arg(8)

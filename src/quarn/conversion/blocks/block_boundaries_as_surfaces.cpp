@@ -29,7 +29,8 @@ public:
     UncoveredBorder(const BRep& model, const Block<3>& block)
         : model_(model), block_(block),
           impl_(MeshFactory::default_impl(
-              block.mesh().type_name() == TetrahedralSolid<3>::type_name_static()
+              block.mesh().type_name() ==
+                      TetrahedralSolid<3>::type_name_static()
                   ? TriangulatedSurface<3>::type_name_static()
                   : PolygonalSurface<3>::type_name_static())),
           mesh_(SurfaceMesh<3>::create(impl_)),
@@ -81,8 +82,8 @@ private:
     index_t surface_vertex(index_t block_vertex) {
         const auto unique =
             model_.unique_vertex({block_.component_id(), block_vertex});
-        auto& map = unique == NO_ID ? vertex_of_block_vertex_
-                                    : vertex_of_unique_;
+        auto& map =
+            unique == NO_ID ? vertex_of_block_vertex_ : vertex_of_unique_;
         const auto key = unique == NO_ID ? block_vertex : unique;
         const auto [it, inserted] = map.try_emplace(key, NO_ID);
         if (inserted) {

@@ -137,8 +137,8 @@ private:
 
     // Returns the pair a surface decides, marking it processed when it can
     // never decide one.
-    std::optional<std::pair<uuid, index_t>>
-    decide(const uuid& surface, MatchingState& state) const {
+    std::optional<std::pair<uuid, index_t>> decide(const uuid& surface,
+                                                   MatchingState& state) const {
         const auto news = surface_new_definitions_.find(surface);
         if (news == surface_new_definitions_.end()) {
             state.process(surface, true);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <quarn/basic/testing/expect_exception.h>
+#include <quarn/conversion/blocks/testing/expect_conversion_error.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/solid_mesh_builder.h>
@@ -33,8 +34,7 @@ std::vector<uuid> ids(const List& list) {
 }
 
 // Gives `count` polygons (triangles on three fresh vertices) to a surface.
-void add_triangles(BRepBuilder& builder, const uuid& surface,
-                   index_t count) {
+void add_triangles(BRepBuilder& builder, const uuid& surface, index_t count) {
     auto mesh = builder.surface_mesh_builder(surface);
     for (index_t t = 0; t < count; ++t) {
         const auto first = mesh->create_vertices(3);
@@ -42,7 +42,8 @@ void add_triangles(BRepBuilder& builder, const uuid& surface,
     }
 }
 
-TEST(ModelComponentMapping, ComponentsComeFromTheInitialComponentsOfTheirElements) {
+TEST(ModelComponentMapping,
+     ComponentsComeFromTheInitialComponentsOfTheirElements) {
     BRep model;
     BRepBuilder builder{model};
     const auto joined = builder.add_surface();
@@ -269,7 +270,8 @@ TEST(BrepsBlockMapping, MergedAndSplitBlocks) {
     };
     for (const auto& expected : table) {
         for (std::size_t c = 0; c < all_cases().size(); ++c) {
-            SCOPED_TRACE(std::string{expected.name} + " " + all_cases()[c].name);
+            SCOPED_TRACE(std::string{expected.name} + " " +
+                         all_cases()[c].name);
             RowOfTwo models{expected.merge};
             ComponentMapping mapping;
             mapping.emplace(SURFACE, GenericMapping<uuid>{models.surfaces});
@@ -304,6 +306,21 @@ TEST(BrepsBlockMapping, BadMappings) {
                           "absl::container_internal::raw_hash_map<>::at");
             }
         }
+        {
+            ComponentMapping other_models;
+            GenericMapping<uuid> surfaces{models.surfaces};
+            surfaces.map(uuid{}, models.output.brep.surfaces()[0].id());
+            other_models.emplace(SURFACE, std::move(surfaces));
+            testing::expect_conversion_error(
+                [&] {
+                    block_case.run(models.input.brep, models.output.brep,
+                                   other_models);
+                },
+                ExceptionKind::INVALID_INPUT,
+                std::string{"[add_breps_block_mapping_case_"} +
+                    block_case.name + "] Surface");
+            EXPECT_FALSE(other_models.has_mapping_type(BLOCK));
+        }
         ComponentMapping with_blocks;
         with_blocks.emplace(SURFACE, GenericMapping<uuid>{models.surfaces});
         with_blocks.emplace(BLOCK, {});
@@ -334,15 +351,14 @@ TEST(BrepsBlockMapping, BijectiveCaseRefusesUnequalBlockCounts) {
     surfaces.map(shared, pieces[1]);
     ComponentMapping mapping;
     mapping.emplace(SURFACE, std::move(surfaces));
-    try {
-        add_breps_block_mapping_case_bijective(input.brep, output.brep, mapping);
-        ADD_FAILURE() << "no exception";
-    } catch (const QuarnConversionModelException& e) {
-        EXPECT_EQ(e.kind(), ExceptionKind::BROKEN_EXPECTATION);
-        EXPECT_EQ(std::string{e.what()},
-                  "[add_sharp_feature::build_in2out_block_mapping] "
-                  "Inconsistent block mapping");
-    }
+    testing::expect_conversion_error(
+        [&] {
+            add_breps_block_mapping_case_bijective(input.brep, output.brep,
+                                                   mapping);
+        },
+        ExceptionKind::BROKEN_EXPECTATION,
+        "[add_sharp_feature::build_in2out_block_mapping] Inconsistent block "
+        "mapping");
     EXPECT_FALSE(mapping.has_mapping_type(BLOCK)) << "mapping left unchanged";
 }
 } // namespace

@@ -136,8 +136,7 @@ private:
                     vertices.push_back(new_vertex(v));
                 }
                 const auto [it, inserted] = polyhedron_of_cycle.try_emplace(
-                    detail::VertexCycle<std::vector<index_t>>{vertices},
-                    NO_ID);
+                    detail::VertexCycle<std::vector<index_t>>{vertices}, NO_ID);
                 if (inserted) {
                     std::vector<std::vector<local_index_t>> facets;
                     for (index_t f = 0; f < old_mesh.nb_polyhedron_facets(p);
@@ -154,7 +153,8 @@ private:
             }
             for (index_t v = 0; v < old_mesh.nb_vertices(); ++v) {
                 if (vertex_old2new[v] != NO_ID) {
-                    vertices_.map({old_id, v}, {target.id(), vertex_old2new[v]});
+                    vertices_.map({old_id, v},
+                                  {target.id(), vertex_old2new[v]});
                 }
             }
             mesh->vertex_attribute_manager().import(

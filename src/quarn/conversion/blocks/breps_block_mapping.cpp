@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/model/brep.h>
 
@@ -15,6 +16,29 @@ using ComponentMapping = ModelMapping<GenericMapping<uuid>>;
 
 const ComponentType BLOCK{"Block"};
 const ComponentType SURFACE{"Surface"};
+
+// Throws QuarnConversionModelException (kind 0) when the surface mapping
+// names a surface the input or output model does not have: the models are
+// not the ones the mapping was made for.
+void check_surface_mapping(const BRep& input, const BRep& output,
+                           const GenericMapping<uuid>& surfaces,
+                           const char* operation) {
+    const auto check = [&](const uuid& id, const BRep& model,
+                           const char* side) {
+        if (!model.has_surface(id)) {
+            throw QuarnConversionModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[", operation, "] Surface ", id,
+                       " of the mapping is absent from the ", side, " model"));
+        }
+    };
+    for (const auto& [in, outs] : surfaces.in2out_map()) {
+        check(in, input, "input");
+        for (const auto& out : outs) {
+            check(out, output, "output");
+        }
+    }
+}
 
 // Returns, for each output block, the input blocks bounded by every input
 // surface mapped onto its boundary surfaces, in input block order.
@@ -63,71 +87,54 @@ GenericMapping<uuid> candidate_blocks(const BRep& input, const BRep& output,
     return candidates;
 }
 
-// Leaves each input with several outputs only its first output that no
-// other input has, when there is one. Returns whether an input was left
-// unresolved (no such output).
-bool keep_exclusive_outputs(GenericMapping<uuid>& mapping) {
-    bool unresolved = false;
-    std::vector<uuid> inputs;
-    for (const auto& [in, outs] : mapping.in2out_map()) {
-        (void)outs;
-        inputs.push_back(in);
+// Leaves each input (or, with `outputs_side`, each output) with several
+// links only its first link that nothing else links to, when there is one.
+// Works on a snapshot of the entries, since unmapping erases entries.
+// Returns whether an entry was left unresolved (no such link).
+bool keep_exclusive_links(GenericMapping<uuid>& mapping, bool outputs_side) {
+    const auto links = [&](const uuid& entry) {
+        return outputs_side ? mapping.out2in(entry) : mapping.in2out(entry);
+    };
+    const auto has_entry = [&](const uuid& entry) {
+        return outputs_side ? mapping.has_mapping_output(entry)
+                            : mapping.has_mapping_input(entry);
+    };
+    std::vector<uuid> entries;
+    for (const auto& [entry, linked] :
+         outputs_side ? mapping.out2in_map() : mapping.in2out_map()) {
+        (void)linked;
+        entries.push_back(entry);
     }
-    for (const auto& in : inputs) {
-        if (!mapping.has_mapping_input(in)) {
+    bool unresolved = false;
+    for (const auto& entry : entries) {
+        if (!has_entry(entry)) {
             unresolved = true;
             continue;
         }
-        const auto outs = mapping.in2out(in);
-        if (outs.size() == 1) {
+        const auto linked = links(entry);
+        if (linked.size() == 1) {
             continue;
         }
+        // In the other direction, a link is exclusive when it leads back
+        // to this entry only.
         const auto exclusive =
-            std::find_if(outs.begin(), outs.end(), [&](const uuid& out) {
-                return mapping.out2in(out).size() == 1;
+            std::find_if(linked.begin(), linked.end(), [&](const uuid& link) {
+                return (outputs_side ? mapping.in2out(link)
+                                     : mapping.out2in(link))
+                           .size() == 1;
             });
-        if (exclusive == outs.end()) {
+        if (exclusive == linked.end()) {
             unresolved = true;
             continue;
         }
-        for (const auto& out : outs) {
-            if (out != *exclusive) {
-                mapping.un_map(in, out);
+        for (const auto& link : linked) {
+            if (link == *exclusive) {
+                continue;
             }
-        }
-    }
-    return unresolved;
-}
-
-// The same over the outputs: each output with several inputs keeps its
-// first input that maps to no other output.
-bool keep_exclusive_inputs(GenericMapping<uuid>& mapping) {
-    bool unresolved = false;
-    std::vector<uuid> outputs;
-    for (const auto& [out, ins] : mapping.out2in_map()) {
-        (void)ins;
-        outputs.push_back(out);
-    }
-    for (const auto& out : outputs) {
-        if (!mapping.has_mapping_output(out)) {
-            unresolved = true;
-            continue;
-        }
-        const auto ins = mapping.out2in(out);
-        if (ins.size() == 1) {
-            continue;
-        }
-        const auto exclusive =
-            std::find_if(ins.begin(), ins.end(), [&](const uuid& in) {
-                return mapping.in2out(in).size() == 1;
-            });
-        if (exclusive == ins.end()) {
-            unresolved = true;
-            continue;
-        }
-        for (const auto& in : ins) {
-            if (in != *exclusive) {
-                mapping.un_map(in, out);
+            if (outputs_side) {
+                mapping.un_map(link, entry);
+            } else {
+                mapping.un_map(entry, link);
             }
         }
     }
@@ -170,13 +177,15 @@ bool is_reversed_type(const ComponentType& type) {
 void add_breps_block_mapping_case_bijective(const BRep& input,
                                             const BRep& output,
                                             ComponentMapping& mapping) {
+    check_surface_mapping(input, output, mapping.at(SURFACE),
+                          "add_breps_block_mapping_case_bijective");
     auto blocks = candidate_blocks(input, output, mapping.at(SURFACE));
     // Each cycle only removes pairs: stop when one removes none, even if
     // some entries stay ambiguous.
     while (true) {
         const auto before = nb_pairs(blocks);
-        const bool unresolved_inputs = keep_exclusive_outputs(blocks);
-        const bool unresolved_outputs = keep_exclusive_inputs(blocks);
+        const bool unresolved_inputs = keep_exclusive_links(blocks, false);
+        const bool unresolved_outputs = keep_exclusive_links(blocks, true);
         if (!(unresolved_inputs || unresolved_outputs) ||
             nb_pairs(blocks) == before) {
             break;
@@ -194,14 +203,18 @@ void add_breps_block_mapping_case_bijective(const BRep& input,
 void add_breps_block_mapping_case_surjective(const BRep& input,
                                              const BRep& output,
                                              ComponentMapping& mapping) {
+    check_surface_mapping(input, output, mapping.at(SURFACE),
+                          "add_breps_block_mapping_case_surjective");
     auto blocks = candidate_blocks(input, output, mapping.at(SURFACE));
-    keep_exclusive_outputs(blocks);
+    keep_exclusive_links(blocks, false);
     mapping.emplace(BLOCK, std::move(blocks));
 }
 
 void add_breps_block_mapping_case_multivaluate(const BRep& input,
                                                const BRep& output,
                                                ComponentMapping& mapping) {
+    check_surface_mapping(input, output, mapping.at(SURFACE),
+                          "add_breps_block_mapping_case_multivaluate");
     ComponentMapping output_to_input;
     for (const auto& type : reversed_types()) {
         if (mapping.has_mapping_type(type)) {

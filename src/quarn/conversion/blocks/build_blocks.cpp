@@ -45,25 +45,32 @@ std::vector<uuid> build_blocks(const BRep& brep, BRepBuilder& builder,
     created.reserve(blocks.size());
     for (const auto& definition : blocks) {
         const auto& block = brep.block(builder.add_block());
-        for (const auto& id : definition.boundary_surfaces) {
-            builder.add_surface_block_boundary_relationship(brep.surface(id),
-                                                            block);
-        }
-        for (const auto& id : definition.internal_surfaces) {
-            builder.add_surface_block_internal_relationship(brep.surface(id),
-                                                            block);
-        }
-        for (const auto& id : definition.internal_lines) {
-            builder.add_line_block_internal_relationship(brep.line(id), block);
-        }
-        for (const auto& id : definition.internal_corners) {
-            builder.add_corner_block_internal_relationship(brep.corner(id),
-                                                           block);
-        }
+        internal::add_block_relationships(brep, builder, block, definition);
         created.push_back(block.id());
     }
     return created;
 }
+
+namespace internal {
+void add_block_relationships(const BRep& brep, BRepBuilder& builder,
+                             const Block<3>& block,
+                             const BlockRelationships& definition) {
+    for (const auto& id : definition.boundary_surfaces) {
+        builder.add_surface_block_boundary_relationship(brep.surface(id),
+                                                        block);
+    }
+    for (const auto& id : definition.internal_surfaces) {
+        builder.add_surface_block_internal_relationship(brep.surface(id),
+                                                        block);
+    }
+    for (const auto& id : definition.internal_lines) {
+        builder.add_line_block_internal_relationship(brep.line(id), block);
+    }
+    for (const auto& id : definition.internal_corners) {
+        builder.add_corner_block_internal_relationship(brep.corner(id), block);
+    }
+}
+} // namespace internal
 
 void build_blocks(const BRep& brep, BRepBuilder& builder) {
     if (brep.nb_surfaces() == 0 || brep.nb_blocks() > 0) {

@@ -58,9 +58,9 @@ double surface_volume(const SurfaceMesh<3>& mesh, const Point<3>& apex) {
         const auto vertices = mesh.polygon_vertices(p);
         const auto& first = mesh.point(vertices[0]);
         for (std::size_t k = 2; k < vertices.size(); ++k) {
-            volume += tetrahedron_signed_volume(
-                {first, mesh.point(vertices[k - 1]), mesh.point(vertices[k]),
-                 apex});
+            volume +=
+                tetrahedron_signed_volume({first, mesh.point(vertices[k - 1]),
+                                           mesh.point(vertices[k]), apex});
         }
     }
     return volume;
@@ -78,8 +78,7 @@ public:
         // A free line is never walked around: it has no sheet to sort and
         // may well have no usable edge.
         for (const auto& line : brep_.lines()) {
-            if (brep_.nb_incidences(line.id()) > 0 ||
-                brep_.nb_embedding_surfaces(line) > 0) {
+            if (!is_free(line)) {
                 radial_orders_.emplace(line.id(),
                                        surface_radial_sort(brep_, line));
             }
@@ -105,6 +104,13 @@ public:
 
 private:
     const Surface<3>& surface(index_t s) const { return *surfaces_[s]; }
+
+    // Tells whether a line or corner bounds nothing and lies in no surface.
+    template <typename Component>
+    bool is_free(const Component& component) const {
+        return brep_.nb_incidences(component.id()) == 0 &&
+               brep_.nb_embedding_surfaces(component) == 0;
+    }
 
     index_t& side_block(const Side& side) {
         return sides_[side.surface][side.side ? 1 : 0];
@@ -172,8 +178,7 @@ private:
         }
         for (index_t block = 0; block < block_sides_.size(); ++block) {
             const auto& faces = block_sides_[block];
-            const auto& apex =
-                surface(faces.front().surface).mesh().point(0);
+            const auto& apex = surface(faces.front().surface).mesh().point(0);
             double volume = 0;
             for (const auto& face : faces) {
                 // A surface seen from both sides adds as much as it takes.
@@ -311,8 +316,7 @@ private:
 
     void place_free_lines() {
         for (const auto& line : brep_.lines()) {
-            if (brep_.nb_incidences(line.id()) > 0 ||
-                brep_.nb_embedding_surfaces(line) > 0) {
+            if (!is_free(line)) {
                 continue;
             }
             const auto& mesh = line.mesh();
@@ -338,8 +342,7 @@ private:
 
     void place_free_corners() {
         for (const auto& corner : brep_.corners()) {
-            if (brep_.nb_incidences(corner.id()) > 0 ||
-                brep_.nb_embedding_surfaces(corner) > 0) {
+            if (!is_free(corner)) {
                 continue;
             }
             const auto& mesh = corner.mesh();
@@ -350,8 +353,7 @@ private:
                            " has no vertex"));
             }
             const auto& point = mesh.point(0);
-            for (const auto r :
-                 block_boxes_tree_->elements_containing(point)) {
+            for (const auto r : block_boxes_tree_->elements_containing(point)) {
                 if (is_inside(point, r)) {
                     records_[r].internal_corners.push_back(corner.id());
                     break;
@@ -368,7 +370,8 @@ private:
             if (mesh.is_polygon_degenerated(p)) {
                 continue;
             }
-            if (const auto inside = try_is_inside(mesh.polygon_barycenter(p), r)) {
+            if (const auto inside =
+                    try_is_inside(mesh.polygon_barycenter(p), r)) {
                 return *inside;
             }
         }
@@ -422,9 +425,8 @@ private:
 
     bool is_inside(const Point<3>& point, index_t r) {
         const auto& geometry = block_geometry(r);
-        return is_point_inside_closed_surface(point, *geometry.mesh,
-                                              *geometry.tree) ==
-               Position::inside;
+        return is_point_inside_closed_surface(
+                   point, *geometry.mesh, *geometry.tree) == Position::inside;
     }
 
     // Returns the boundary of record `r` as one surface: a copy of each

@@ -7,38 +7,25 @@
 #include <quarn/basic/log_capture.h>
 #include <quarn/conversion/blocks/build_blocks.h>
 #include <quarn/conversion/blocks/testing/box_models.h>
+#include <quarn/conversion/blocks/testing/expect_conversion_error.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 
 namespace quarn {
 namespace {
 using testing::BoxModel;
+using testing::expect_conversion_error;
 using testing::sorted;
 
 // Returns the definition whose boundary is exactly `boundary` (any order).
-const BlockRelationships* find_block(
-    const std::vector<BlockRelationships>& blocks,
-    const std::vector<uuid>& boundary) {
+const BlockRelationships*
+find_block(const std::vector<BlockRelationships>& blocks,
+           const std::vector<uuid>& boundary) {
     for (const auto& block : blocks) {
         if (sorted(block.boundary_surfaces) == sorted(boundary)) {
             return &block;
         }
     }
     return nullptr;
-}
-
-// Checks that `action` throws the conversion exception of `kind` whose
-// message starts with `prefix`.
-template <typename Action>
-void expect_conversion_error(const Action& action, std::uint8_t kind,
-                             const std::string& prefix) {
-    SCOPED_TRACE(prefix);
-    try {
-        action();
-        ADD_FAILURE() << "no exception";
-    } catch (const QuarnConversionModelException& e) {
-        EXPECT_EQ(e.kind(), kind);
-        EXPECT_EQ(std::string{e.what()}.rfind(prefix, 0), 0u) << e.what();
-    }
 }
 
 TEST(DetermineBlocks, ClosedSurfaceBoundsOneBlockWhateverItsOrientation) {
@@ -157,10 +144,9 @@ TEST(DetermineBlocks, SheetHangingFromAShellLineIsInternalToItsBlock) {
     // around that line its two faces look at the cube's volume.
     BoxModel model;
     const auto faces = model.add_box_surfaces({0, 0, 0}, {1, 1, 1});
-    const auto sheet =
-        model.add_surface({{model.vertex(Point<3>({0, 0, 0})),
-                            model.vertex(Point<3>({0, 0, 1})),
-                            model.vertex(Point<3>({0.5, 0.5, 0.5}))}});
+    const auto sheet = model.add_surface(
+        {{model.vertex(Point<3>({0, 0, 0})), model.vertex(Point<3>({0, 0, 1})),
+          model.vertex(Point<3>({0.5, 0.5, 0.5}))}});
     model.add_border_lines();
     const auto blocks = determine_blocks(model.brep);
     ASSERT_EQ(blocks.size(), 1u);
@@ -228,10 +214,10 @@ TEST(DetermineBlocks, UndecidableComponentsInsideABlockThrow) {
             ADD_FAILURE() << "no exception";
         } catch (const QuarnConversionModelException& e) {
             EXPECT_EQ(e.kind(), ExceptionKind::BROKEN_EXPECTATION);
-            EXPECT_EQ(std::string{e.what()}.rfind(
-                          "[line_has_point_in_block] Cannot confirm if line",
-                          0),
-                      0u);
+            EXPECT_EQ(
+                std::string{e.what()}.rfind(
+                    "[line_has_point_in_block] Cannot confirm if line", 0),
+                0u);
             const auto* point = std::any_cast<Point<3>>(&e.data());
             ASSERT_NE(point, nullptr);
             EXPECT_EQ(*point, Point<3>({1, 1, 1}));

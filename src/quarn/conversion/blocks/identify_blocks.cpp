@@ -51,27 +51,6 @@ void check_mesh_configurations(const BRep& model,
     }
 }
 
-// Gives a kept block the relations of its definition it lacks (new
-// surfaces around it, components now floating in it).
-void add_definition_relations(const BRep& model, BRepBuilder& builder,
-                              const Block<3>& block,
-                              const BlockRelationships& definition) {
-    for (const auto& id : definition.boundary_surfaces) {
-        builder.add_surface_block_boundary_relationship(model.surface(id),
-                                                        block);
-    }
-    for (const auto& id : definition.internal_surfaces) {
-        builder.add_surface_block_internal_relationship(model.surface(id),
-                                                        block);
-    }
-    for (const auto& id : definition.internal_lines) {
-        builder.add_line_block_internal_relationship(model.line(id), block);
-    }
-    for (const auto& id : definition.internal_corners) {
-        builder.add_corner_block_internal_relationship(model.corner(id), block);
-    }
-}
-
 // Gives each new block the names (distinct, joined with "_" in the order
 // of its old blocks), collections and active flag of its old blocks.
 void transfer_metadata(const BRep& model, BRepBuilder& builder,
@@ -83,8 +62,8 @@ void transfer_metadata(const BRep& model, BRepBuilder& builder,
         for (const auto& old_id : olds) {
             const auto& old_block = model.block(old_id);
             const auto name = old_block.name();
-            if (name && std::find(names.begin(), names.end(), *name) ==
-                            names.end()) {
+            if (name &&
+                std::find(names.begin(), names.end(), *name) == names.end()) {
                 names.emplace_back(*name);
             }
             active = active && old_block.is_active();
@@ -134,8 +113,10 @@ void identify_blocks(const BRep& model, BRepBuilder& builder,
     check_mesh_configurations(model, mapping);
     auto& unchanged_blocks = mappings.unchanged_components[BLOCK];
     for (const auto& [block, n] : unchanged) {
-        add_definition_relations(model, builder, model.block(block),
-                                 definitions[n]);
+        // A kept block gains what its volume holds now (new surfaces
+        // around it, components floating in it).
+        add_block_relationships(model, builder, model.block(block),
+                                definitions[n]);
         unchanged_blocks.push_back(block);
     }
 

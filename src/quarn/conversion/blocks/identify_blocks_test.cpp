@@ -10,6 +10,7 @@
 #include <quarn/conversion/blocks/build_blocks.h>
 #include <quarn/conversion/blocks/determine_blocks.h>
 #include <quarn/conversion/blocks/testing/box_models.h>
+#include <quarn/conversion/blocks/testing/expect_conversion_error.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/attribute_variable.h>
@@ -116,9 +117,9 @@ TEST(IdentifyBlocks, KeptBlockTakesTheRelationsOfItsVolume) {
     row.add_border_lines();
     const auto block =
         row.add_hexahedral_block(row.cells, row.outer_faces(0, 1));
-    const auto corner = testing::add_corner(
-        row.brep, row.builder, row.points,
-        row.vertex(Point<3>({0.5, 0.5, 0.5})));
+    const auto corner =
+        testing::add_corner(row.brep, row.builder, row.points,
+                            row.vertex(Point<3>({0.5, 0.5, 0.5})));
     const auto mappings = identify(row);
     EXPECT_EQ(listed(mappings.unchanged_components), std::vector<uuid>{block});
     EXPECT_TRUE(row.brep.is_internal(corner, block));
@@ -128,10 +129,10 @@ TEST(IdentifyBlocks, BlockCutByANewWallIsSplitWithItsMesh) {
     // The old block fills both cells; the wall between them is new.
     Row row{2};
     row.add_border_lines();
-    const auto old_block = row.add_hexahedral_block(
-        row.cells, row.outer_faces(0, 2), "old");
-    const auto& collection = row.brep.surface_collection(
-        row.builder.add_surface_collection());
+    const auto old_block =
+        row.add_hexahedral_block(row.cells, row.outer_faces(0, 2), "old");
+    const auto& collection =
+        row.brep.surface_collection(row.builder.add_surface_collection());
     row.builder.add_item_in_collection(row.brep.block(old_block).component_id(),
                                        collection.component_id());
     row.builder.set_block_active(old_block, false);
@@ -200,15 +201,11 @@ TEST(IdentifyBlocks, BlockBothCutAndMergedIsRefused) {
     row.remove_surface(row.wall(1));
     row.add_border_lines();
     BRepMappings mappings;
-    try {
-        internal::identify_blocks(row.brep, row.builder, mappings);
-        ADD_FAILURE() << "no exception";
-    } catch (const QuarnConversionModelException& e) {
-        EXPECT_EQ(e.kind(), ExceptionKind::BROKEN_EXPECTATION);
-        EXPECT_EQ(std::string{e.what()},
-                  "[BRepBlockBuilder::transfer_block_meshes] Mapping "
-                  "configuration not managed.");
-    }
+    testing::expect_conversion_error(
+        [&] { internal::identify_blocks(row.brep, row.builder, mappings); },
+        ExceptionKind::BROKEN_EXPECTATION,
+        "[BRepBlockBuilder::transfer_block_meshes] Mapping configuration not "
+        "managed.");
     EXPECT_EQ(row.brep.nb_blocks(), 2u) << "refused before any change";
 }
 
@@ -235,16 +232,17 @@ TEST(IdentifyBlocks, MeshlessBlocksGiveTheirAttributeDefinitions) {
         ASSERT_EQ(row.brep.nb_blocks(), cut ? 2u : 1u);
         for (const auto& block : row.brep.blocks()) {
             EXPECT_EQ(block.mesh().nb_polyhedra(), 0u);
-            EXPECT_TRUE(block.mesh().vertex_attribute_manager().attribute_exists(
-                "weight"));
+            EXPECT_TRUE(
+                block.mesh().vertex_attribute_manager().attribute_exists(
+                    "weight"));
         }
     }
 }
 
 TEST(BlockBoundariesAsSurfaces, UncoveredBorderFacetsBecomeOneSurfacePerBlock) {
     BoxModel model;
-    const auto hexahedra = model.add_hexahedral_block(
-        {{0, 0, 0}, {1, 0, 0}}, {});
+    const auto hexahedra =
+        model.add_hexahedral_block({{0, 0, 0}, {1, 0, 0}}, {});
     const std::vector<Point<3>> corners{
         Point<3>({5, 0, 0}), Point<3>({6, 0, 0}), Point<3>({5, 1, 0}),
         Point<3>({5, 0, 1})};
@@ -256,8 +254,8 @@ TEST(BlockBoundariesAsSurfaces, UncoveredBorderFacetsBecomeOneSurfacePerBlock) {
         model.brep, model.builder, model.points,
         {{tetrahedron[0], tetrahedron[1], tetrahedron[2], tetrahedron[3]}});
     // One face of the tetrahedron is already a surface.
-    const auto covered = model.add_surface(
-        {{tetrahedron[0], tetrahedron[2], tetrahedron[1]}});
+    const auto covered =
+        model.add_surface({{tetrahedron[0], tetrahedron[2], tetrahedron[1]}});
 
     internal::add_block_boundaries_as_surfaces_in_model(model.brep,
                                                         model.builder);
@@ -268,8 +266,7 @@ TEST(BlockBoundariesAsSurfaces, UncoveredBorderFacetsBecomeOneSurfacePerBlock) {
     EXPECT_EQ(of_hexahedra.mesh().type_name().get(), "PolygonalSurface3D");
     const auto& of_tetrahedron = model.brep.surfaces()[2];
     EXPECT_EQ(of_tetrahedron.mesh().nb_polygons(), 3u) << "one is covered";
-    EXPECT_EQ(of_tetrahedron.mesh().type_name().get(),
-              "TriangulatedSurface3D");
+    EXPECT_EQ(of_tetrahedron.mesh().type_name().get(), "TriangulatedSurface3D");
     for (index_t v = 0; v < of_hexahedra.mesh().nb_vertices(); ++v) {
         const auto u =
             model.brep.unique_vertex({of_hexahedra.component_id(), v});

@@ -10,9 +10,10 @@ namespace {
 // Maps the initial component of every initial element reaching an element
 // of a component of `range` to that component.
 template <typename Range, typename Count>
-GenericMapping<uuid> component_mapping(
-    const Range& range, const GenericMapping<MeshElement>& elements,
-    Count nb_elements) {
+GenericMapping<uuid>
+component_mapping(const Range& range,
+                  const GenericMapping<MeshElement>& elements,
+                  Count nb_elements) {
     GenericMapping<uuid> result;
     for (const auto& component : range) {
         const auto& id = component.id();
@@ -38,21 +39,18 @@ ModelMapping<GenericMapping<uuid>>
 build_model_component_mapping(const Model& model,
                               const ModelMeshesElementMapping<>& mapping) {
     ModelMapping<GenericMapping<uuid>> result;
-    result.emplace(ComponentType{"Corner"},
-                   component_mapping(model.corners(), mapping.corners,
-                                     [](const auto& mesh) {
-                                         return mesh.nb_vertices();
-                                     }));
-    result.emplace(ComponentType{"Line"},
-                   component_mapping(model.lines(), mapping.lines,
-                                     [](const auto& mesh) {
-                                         return mesh.nb_edges();
-                                     }));
-    result.emplace(ComponentType{"Surface"},
-                   component_mapping(model.surfaces(), mapping.surfaces,
-                                     [](const auto& mesh) {
-                                         return mesh.nb_polygons();
-                                     }));
+    result.emplace(
+        ComponentType{"Corner"},
+        component_mapping(model.corners(), mapping.corners,
+                          [](const auto& mesh) { return mesh.nb_vertices(); }));
+    result.emplace(
+        ComponentType{"Line"},
+        component_mapping(model.lines(), mapping.lines,
+                          [](const auto& mesh) { return mesh.nb_edges(); }));
+    result.emplace(
+        ComponentType{"Surface"},
+        component_mapping(model.surfaces(), mapping.surfaces,
+                          [](const auto& mesh) { return mesh.nb_polygons(); }));
     return result;
 }
 
@@ -60,11 +58,11 @@ ModelMapping<GenericMapping<uuid>>
 build_brep_component_mapping(const BRep& model,
                              const BRepMeshesElementMapping<>& mapping) {
     auto result = build_model_component_mapping<BRep>(model, mapping);
-    result.emplace(ComponentType{"Block"},
-                   component_mapping(model.blocks(), mapping.blocks,
-                                     [](const auto& mesh) {
-                                         return mesh.nb_polyhedra();
-                                     }));
+    result.emplace(
+        ComponentType{"Block"},
+        component_mapping(model.blocks(), mapping.blocks, [](const auto& mesh) {
+            return mesh.nb_polyhedra();
+        }));
     return result;
 }
 

@@ -45,9 +45,9 @@ struct BoxModel {
                        bool inwards = false) {
         std::array<index_t, 8> c;
         for (index_t k = 0; k < 8; ++k) {
-            c[k] = vertex(Point<3>({k & 1 ? high[0] : low[0],
-                                    k & 2 ? high[1] : low[1],
-                                    k & 4 ? high[2] : low[2]}));
+            c[k] = vertex(
+                Point<3>({k & 1 ? high[0] : low[0], k & 2 ? high[1] : low[1],
+                          k & 4 ? high[2] : low[2]}));
         }
         Polygons faces{{c[0], c[2], c[3], c[1]}, {c[4], c[5], c[7], c[6]},
                        {c[0], c[1], c[5], c[4]}, {c[2], c[6], c[7], c[3]},
@@ -128,8 +128,8 @@ struct BoxModel {
     // Returns the faces of the unit cells with the given low corners, one
     // surface per distinct face (a wall between two cells is one surface),
     // in cell then face order.
-    std::vector<uuid> add_cell_faces(
-        const std::vector<std::array<double, 3>>& cells) {
+    std::vector<uuid>
+    add_cell_faces(const std::vector<std::array<double, 3>>& cells) {
         std::vector<uuid> ids;
         for (const auto& low : cells) {
             for (const auto& face : box_faces(low, unit_high(low))) {
@@ -208,7 +208,8 @@ struct BoxModel {
         const auto faces = box_faces(low, high);
         for (std::size_t f = 0; f < faces.size(); ++f) {
             ids.push_back(add_surface(
-                {faces[f]}, prefix.empty() ? prefix : prefix + std::to_string(f)));
+                {faces[f]},
+                prefix.empty() ? prefix : prefix + std::to_string(f)));
         }
         return ids;
     }
