@@ -16,3 +16,9 @@ list(APPEND CONVERSION_TESTS
     common/curve_from_surface_borders_test.cpp
     common/surface_facets_from_attribute_test.cpp
 )
+list(APPEND CONVERSION_SOURCES
+    common/attribute_conversion.cpp
+)
+list(APPEND CONVERSION_TESTS
+    common/attribute_conversion_test.cpp
+)

@@ -95,7 +95,7 @@ surface_mesh_from_facets(const SolidMesh<3>& solid,
         for (const auto vertex : solid.facets().facet_vertices(facet)) {
             if (surface_vertex[vertex] == NO_ID) {
                 surface_vertex[vertex] = builder->create_point(solid.point(vertex));
-                result.solid_vertices.emplace(surface_vertex[vertex], vertex);
+                result.solid_vertices.push_back(vertex);
             }
             polygon.push_back(surface_vertex[vertex]);
         }
@@ -117,8 +117,8 @@ surface_mesh_from_facets(const SolidMesh<3>& solid,
                 continue;
             }
             const auto vertices = mesh.polygon_edge_vertices(edge);
-            if (is_cut(result.solid_vertices.at(vertices[0]),
-                       result.solid_vertices.at(vertices[1]))) {
+            if (is_cut(result.solid_vertices[vertices[0]],
+                       result.solid_vertices[vertices[1]])) {
                 builder->unset_polygon_adjacent(edge);
             }
         }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/types/span.h>
 
 #include <quarn/basic/index.h>
@@ -39,8 +38,8 @@ count_facet_edges(const SolidMesh<3>& solid, absl::Span<const index_t> facets);
 // A surface mesh made of solid facets.
 struct SurfaceFromFacets {
     std::unique_ptr<SurfaceMesh<3>> mesh;
-    // Surface mesh vertex to the solid vertex it copies.
-    absl::flat_hash_map<index_t, index_t> solid_vertices;
+    // Surface mesh vertex v copies solid vertex solid_vertices[v].
+    std::vector<index_t> solid_vertices;
 };
 
 // Returns a surface mesh of implementation `impl` with one polygon per

@@ -99,15 +99,18 @@ public:
                                      {*corner, 0});
             }
         }
+        mapping_.lines.reserve(mapping_.lines.size_in() + lines_.size());
         for (index_t k = 0; k < lines_.size(); ++k) {
             mapping_.lines.map(lines_[k],
                                {owner.line_uuid(k), owner.line_edge_id(k)});
         }
     }
 
+    // `unique_vertex(v)` gives the unique vertex of surface mesh vertex v.
+    template <typename UniqueVertex>
     void build_surfaces_without_split(const Owner& owner,
                                       const SurfaceMesh<dim>& surface_mesh,
-                                      const VertexMap& vertex_map,
+                                      const UniqueVertex& unique_vertex,
                                       absl::Span<const index_t> indices) {
         if (indices.size() != surface_mesh.nb_polygons()) {
             throw QuarnConversionModelException(
@@ -122,16 +125,18 @@ public:
         // entries it set, so the cost stays linear in the surface mesh
         // however many groups it has.
         new_vertex_.assign(surface_mesh.nb_vertices(), NO_ID);
+        mapping_.surfaces.reserve(mapping_.surfaces.size_in() +
+                                  surface_mesh.nb_polygons());
         for (const auto& group : identifier.identified_connected_polygons()) {
             const auto& id = builder_.add_surface(surface_mesh.impl_name());
             const auto created =
-                create_polygons(id, group, surface_mesh, vertex_map);
+                create_polygons(id, group, surface_mesh, unique_vertex);
             update_mappings_with_surface_polygons(id, group, created, indices);
             builder_.surface_mesh_builder(id)->compute_polygon_adjacencies();
             create_surface_corner_relations(id);
             create_surface_line_relationships(
                 id, find_surface_line_relations(owner, group, surface_mesh,
-                                                vertex_map));
+                                                unique_vertex));
         }
         new_vertex_.clear();
         new_vertex_.shrink_to_fit();
@@ -167,10 +172,11 @@ public:
 private:
     // Returns the polygon created from each polygon of the group, in group
     // order.
+    template <typename UniqueVertex>
     std::vector<index_t> create_polygons(const uuid& surface,
                                          const std::vector<index_t>& group,
                                          const SurfaceMesh<dim>& surface_mesh,
-                                         const VertexMap& vertex_map) {
+                                         const UniqueVertex& unique_vertex) {
         std::vector<index_t> created;
         created.reserve(group.size());
         std::vector<index_t> touched;
@@ -186,7 +192,7 @@ private:
                         mesh_builder->create_point(surface_mesh.point(vertex));
                     touched.push_back(vertex);
                     builder_.set_unique_vertex({component, new_vertex},
-                                               vertex_map.at(vertex));
+                                               unique_vertex(vertex));
                 }
                 vertices.push_back(new_vertex);
             }
@@ -232,11 +238,12 @@ private:
         LinkedHashSet<uuid> internals;
     };
 
+    template <typename UniqueVertex>
     SurfaceLineRelations
     find_surface_line_relations(const Owner& owner,
                                 const std::vector<index_t>& group,
                                 const SurfaceMesh<dim>& surface_mesh,
-                                const VertexMap& vertex_map) const {
+                                const UniqueVertex& unique_vertex) const {
         absl::flat_hash_map<index_t, index_t> counters;
         for (const auto polygon : group) {
             for (local_index_t e = 0;
@@ -247,7 +254,7 @@ private:
                 }
                 const auto vertices = surface_mesh.polygon_edge_vertices(edge);
                 const auto wireframe_edge = owner.wireframe_edge_id(
-                    {vertex_map.at(vertices[0]), vertex_map.at(vertices[1])});
+                    {unique_vertex(vertices[0]), unique_vertex(vertices[1])});
                 if (!wireframe_edge) {
                     throw QuarnConversionModelException(
                         surface_mesh.edge_barycenter(edge),
@@ -357,12 +364,35 @@ void WireframeBuilderFromOneMesh<Model, Mesh>::update_corner_line_mappings() {
     impl_->update_corner_line_mappings(*this);
 }
 
+namespace {
+// Lookups of the unique vertex of a surface mesh vertex; a missing vertex
+// raises std::out_of_range.
+struct MapLookup {
+    const absl::flat_hash_map<index_t, index_t>& map;
+    index_t operator()(index_t vertex) const { return map.at(vertex); }
+};
+
+struct TableLookup {
+    absl::Span<const index_t> table;
+    index_t operator()(index_t vertex) const { return table.at(vertex); }
+};
+} // namespace
+
 template <typename Model, typename Mesh>
 void WireframeBuilderFromOneMesh<Model, Mesh>::build_surfaces_without_split(
     const SurfaceMesh<dim>& surface_mesh, const VertexMap& vertex_map,
     absl::Span<const index_t> indices) {
-    impl_->build_surfaces_without_split(*this, surface_mesh, vertex_map,
-                                        indices);
+    impl_->build_surfaces_without_split(*this, surface_mesh,
+                                        MapLookup{vertex_map}, indices);
+}
+
+template <typename Model, typename Mesh>
+void WireframeBuilderFromOneMesh<Model, Mesh>::build_surfaces_without_split(
+    const SurfaceMesh<dim>& surface_mesh,
+    absl::Span<const index_t> unique_vertices,
+    absl::Span<const index_t> indices) {
+    impl_->build_surfaces_without_split(*this, surface_mesh,
+                                        TableLookup{unique_vertices}, indices);
 }
 
 template <typename Model, typename Mesh>
@@ -370,8 +400,19 @@ std::vector<SingleEdgeLineSplit<WireframeBuilderFromOneMesh<Model, Mesh>::dim>>
 WireframeBuilderFromOneMesh<Model, Mesh>::build_surfaces(
     const SurfaceMesh<dim>& surface_mesh, const VertexMap& vertex_map,
     absl::Span<const index_t> indices, GeometricModifier<Model>& modifier) {
-    impl_->build_surfaces_without_split(*this, surface_mesh, vertex_map,
-                                        indices);
+    impl_->build_surfaces_without_split(*this, surface_mesh,
+                                        MapLookup{vertex_map}, indices);
+    return impl_->split_single_edge_lines(modifier);
+}
+
+template <typename Model, typename Mesh>
+std::vector<SingleEdgeLineSplit<WireframeBuilderFromOneMesh<Model, Mesh>::dim>>
+WireframeBuilderFromOneMesh<Model, Mesh>::build_surfaces(
+    const SurfaceMesh<dim>& surface_mesh,
+    absl::Span<const index_t> unique_vertices,
+    absl::Span<const index_t> indices, GeometricModifier<Model>& modifier) {
+    impl_->build_surfaces_without_split(*this, surface_mesh,
+                                        TableLookup{unique_vertices}, indices);
     return impl_->split_single_edge_lines(modifier);
 }
 

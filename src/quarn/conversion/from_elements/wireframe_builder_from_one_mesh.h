@@ -77,12 +77,26 @@ public:
                                       const VertexMap& vertex_map,
                                       absl::Span<const index_t> indices);
 
+    // The same with the unique vertex of surface mesh vertex v given by
+    // unique_vertices[v] (a table as long as the surface mesh's vertices
+    // spares the hash lookups; a shorter one raises std::out_of_range).
+    void build_surfaces_without_split(const SurfaceMesh<dim>& surface_mesh,
+                                      absl::Span<const index_t> unique_vertices,
+                                      absl::Span<const index_t> indices);
+
     // Does build_surfaces_without_split(), then splits at its barycenter
     // every line made of one edge that lies in a surface and whose ends
     // touch no other line. Returns the splits in order.
     std::vector<SingleEdgeLineSplit<dim>> build_surfaces(
         const SurfaceMesh<dim>& surface_mesh, const VertexMap& vertex_map,
         absl::Span<const index_t> indices, GeometricModifier<Model>& modifier);
+
+    // The same with a vertex table (see build_surfaces_without_split).
+    std::vector<SingleEdgeLineSplit<dim>>
+    build_surfaces(const SurfaceMesh<dim>& surface_mesh,
+                   absl::Span<const index_t> unique_vertices,
+                   absl::Span<const index_t> indices,
+                   GeometricModifier<Model>& modifier);
 
     // Returns a copy of the element mapping.
     ModelMeshesElementMapping<index_t> mappings() const;

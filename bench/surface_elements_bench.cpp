@@ -1,0 +1,117 @@
+// convert_surface_elements_into_section on a triangulated grid of the
+// plane: side x side unit squares, each cut into two triangles (side 224:
+// about 100 k triangles, side 708: about 1 M), cut into regions x regions
+// rectangles whose borders are listed as line edges (the mesh border
+// becomes lines anyway). Reports triangles per second and the peak heap
+// the conversion adds per input triangle; the time per triangle should not
+// grow with the size beyond cache effects.
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "memory_tracker.h"
+#include "triangle_grid.h"
+#include <quarn/conversion/common/quarn_conversion_model_library.h>
+#include <quarn/conversion/from_elements/surface_elements_conversion.h>
+#include <quarn/mesh/surface_edges.h>
+#include <quarn/mesh/triangulated_surface.h>
+#include <quarn/mesh/triangulated_surface_builder.h>
+
+namespace {
+using quarn::index_t;
+
+// The grid as a surface of the plane, with its edge list, and the edges
+// on the region borders inside it.
+struct Input {
+    std::unique_ptr<quarn::TriangulatedSurface<2>> mesh;
+    std::vector<index_t> line_edges;
+};
+
+Input make_input(index_t side, index_t regions) {
+    const auto grid = quarn::bench::make_triangle_grid(side, false);
+    Input input;
+    input.mesh = quarn::TriangulatedSurface<2>::create();
+    auto builder = quarn::TriangulatedSurfaceBuilder<2>::create(*input.mesh);
+    for (const auto& point : grid.points) {
+        builder->create_point(quarn::Point<2>({point.value(0), point.value(1)}));
+    }
+    for (const auto& triangle : grid.triangles) {
+        builder->create_triangle(triangle);
+    }
+    builder->compute_polygon_adjacencies();
+    input.mesh->enable_edges();
+    const index_t row = side + 1;
+    const auto& edges = input.mesh->edges();
+    for (index_t k = 1; k < regions; ++k) {
+        const index_t at = k * side / regions;
+        for (index_t t = 0; t < side; ++t) {
+            // Vertical border x = at, then horizontal border y = at.
+            input.line_edges.push_back(
+                edges.edge_from_vertices({t * row + at, (t + 1) * row + at})
+                    .value());
+            input.line_edges.push_back(
+                edges.edge_from_vertices({at * row + t, at * row + t + 1})
+                    .value());
+        }
+    }
+    return input;
+}
+
+const Input& input(const benchmark::State& state) {
+    static std::map<std::pair<index_t, index_t>, Input> inputs;
+    const std::pair<index_t, index_t> key{
+        static_cast<index_t>(state.range(0)),
+        static_cast<index_t>(state.range(1))};
+    auto it = inputs.find(key);
+    if (it == inputs.end()) {
+        it = inputs.emplace(key, make_input(key.first, key.second)).first;
+    }
+    return it->second;
+}
+
+void BM_ConvertSurfaceElementsIntoSection(benchmark::State& state) {
+    const auto& source = input(state);
+    const auto count = source.mesh->nb_polygons();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = source.mesh->clone();
+        const auto baseline = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        state.ResumeTiming();
+        auto result = quarn::convert_surface_elements_into_section(
+            *mesh, {}, source.line_edges);
+        state.PauseTiming();
+        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline) /
+               static_cast<double>(count);
+        state.counters["surfaces"] = result.model.nb_surfaces();
+        state.counters["lines"] = result.model.nb_lines();
+        {
+            const auto discarded = std::move(result);
+        }
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    quarn::bench::set_triangle_counters(state, count);
+    state.counters["peak_bytes_per_triangle"] = peak;
+}
+BENCHMARK(BM_ConvertSurfaceElementsIntoSection)
+    ->Args({224, 10})
+    ->Args({708, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+} // namespace
+
+int main(int argc, char** argv) {
+    quarn::QuarnConversionModelLibrary::initialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
