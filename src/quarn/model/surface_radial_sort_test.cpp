@@ -164,43 +164,54 @@ TEST(SurfaceRadialSort, LineWithoutEdgeThrows) {
 }
 
 // Unique vertices 0 and 1 both at the origin, 2 on the z axis, 3 and 4
-// around it at angles 0 and 90 degrees.
-const std::vector<Point<3>> COLLAPSED_START_POINTS{
-    Point<3>({0., 0., 0.}), Point<3>({0., 0., 0.}), Point<3>({0., 0., 1.}),
-    Point<3>({1., 0., 0.5}), Point<3>({0., 1., 0.5})};
+// around it at angles 0 and 90 degrees; a line along `chain` and sheets
+// bounded by it.
+struct CollapsedStart {
+    explicit CollapsedStart(const std::vector<index_t>& chain)
+        : builder(brep), points{Point<3>({0., 0., 0.}), Point<3>({0., 0., 0.}),
+                                Point<3>({0., 0., 1.}), Point<3>({1., 0., 0.5}),
+                                Point<3>({0., 1., 0.5})} {
+        testing::create_unique_vertices<BRep>(builder, points);
+        line = testing::add_line(brep, builder, points, chain);
+    }
+
+    uuid add_sheet(const std::vector<index_t>& triangle) {
+        return testing::add_surface(brep, builder, points, {triangle});
+    }
+
+    void bound(const std::vector<uuid>& sheets) {
+        for (const auto& id : sheets) {
+            builder.add_line_surface_boundary_relationship(brep.line(line),
+                                                           brep.surface(id));
+        }
+    }
+
+    SortedSurfaces sort() const {
+        return surface_radial_sort(brep, brep.line(line));
+    }
+
+    BRep brep;
+    BRepBuilder builder;
+    std::vector<Point<3>> points;
+    uuid line;
+};
 
 TEST(SurfaceRadialSort, SortsAroundTheFirstEdgeOfNonZeroLength) {
-    BRep brep;
-    BRepBuilder builder{brep};
-    const auto& points = COLLAPSED_START_POINTS;
-    testing::create_unique_vertices<BRep>(builder, points);
     // Edge 0 collapses onto the origin; the sheets hang on edge 1 only.
-    const auto& line =
-        brep.line(testing::add_line(brep, builder, points, {0, 1, 2}));
-    const auto later =
-        testing::add_surface(brep, builder, points, {{1, 2, 4}});
-    const auto first =
-        testing::add_surface(brep, builder, points, {{1, 2, 3}});
-    for (const auto& id : {later, first}) {
-        builder.add_line_surface_boundary_relationship(line,
-                                                       brep.surface(id));
-    }
-    const auto sorted = surface_radial_sort(brep, line);
+    CollapsedStart model{{0, 1, 2}};
+    const auto later = model.add_sheet({1, 2, 4});
+    const auto first = model.add_sheet({1, 2, 3});
+    model.bound({later, first});
+    const auto sorted = model.sort();
     ASSERT_EQ(sorted.nb_positions(), 4u) << "both sheets found on edge 1";
     EXPECT_EQ(sorted.surface(0).id, first) << "angle 0 comes before 90";
     EXPECT_EQ(sorted.surface(2).id, later);
 }
 
 TEST(SurfaceRadialSort, LineOfDegenerateEdgesThrows) {
-    BRep brep;
-    BRepBuilder builder{brep};
-    const auto& points = COLLAPSED_START_POINTS;
-    testing::create_unique_vertices<BRep>(builder, points);
-    const auto& line =
-        brep.line(testing::add_line(brep, builder, points, {0, 1}));
+    CollapsedStart model{{0, 1}};
     testing::expect_invalid_input<OpenQuarnModelException>(
-        [&] { surface_radial_sort(brep, line); },
-        "[surface_radial_sort] Every edge of Line");
+        [&] { model.sort(); }, "[surface_radial_sort] Every edge of Line");
 }
 
 TEST(SurfaceRadialSort, CoplanarSheetsComeInRelationOrder) {
@@ -208,23 +219,14 @@ TEST(SurfaceRadialSort, CoplanarSheetsComeInRelationOrder) {
     // relations decides, whatever their random uuids.
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
-        BRep brep;
-        BRepBuilder builder{brep};
-        const auto& points = COLLAPSED_START_POINTS;
-        testing::create_unique_vertices<BRep>(builder, points);
-        const auto& line =
-            brep.line(testing::add_line(brep, builder, points, {1, 2}));
-        std::vector<uuid> sheets{
-            testing::add_surface(brep, builder, points, {{1, 2, 3}}),
-            testing::add_surface(brep, builder, points, {{1, 2, 3}})};
+        CollapsedStart model{{1, 2}};
+        std::vector<uuid> sheets{model.add_sheet({1, 2, 3}),
+                                 model.add_sheet({1, 2, 3})};
         if (reversed) {
             std::swap(sheets[0], sheets[1]);
         }
-        for (const auto& id : sheets) {
-            builder.add_line_surface_boundary_relationship(line,
-                                                           brep.surface(id));
-        }
-        const auto sorted = surface_radial_sort(brep, line);
+        model.bound(sheets);
+        const auto sorted = model.sort();
         ASSERT_EQ(sorted.nb_positions(), 4u);
         EXPECT_EQ(sorted.surface(0).id, sheets[0]);
         EXPECT_EQ(sorted.surface(2).id, sheets[1]);
