@@ -21,3 +21,14 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The installed package failed its check (${result})")
 endif()
+
+# The installed command finds its package by itself.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${environment}
+        ${prefix}/${BIN_DIR}/quarn brep ${COMMAND_SAMPLE} --quiet
+    WORKING_DIRECTORY ${WORK_DIR}
+    OUTPUT_VARIABLE output
+    RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT output MATCHES "BRep from")
+    message(FATAL_ERROR "The installed quarn command failed (${result}): ${output}")
+endif()
