@@ -1,11 +1,71 @@
 #include <quarn/python/type_casters.h>
 
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
+#include <quarn/conversion/features/sharp_features.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/python/conversion_binding.h>
 
 namespace py = pybind11;
+
+namespace {
+// The type a Python object takes once the model object it stood for is
+// gone: every use raises ReferenceError instead of reading freed memory.
+struct DetachedObject {};
+
+constexpr const char* DETACHED_MESSAGE =
+    "This object stood for a component, mesh or attribute manager that an "
+    "in-place operation on its model removed or replaced; fetch it again "
+    "from the model the operation returned";
+
+// Cuts the Python objects standing for the objects at `addresses` off
+// them: each is taken out of pybind11's instance registry, loses its
+// pointer and becomes a DetachedObject. Objects Python owns are left
+// alone (a model never frees them).
+void detach_python_objects(const std::vector<const void*>& addresses) {
+    if (addresses.empty()) {
+        return;
+    }
+    auto& registered = py::detail::get_internals().registered_instances;
+    std::unordered_set<py::detail::instance*> instances;
+    for (const auto* address : addresses) {
+        const auto range = registered.equal_range(address);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (!it->second->owned) {
+                instances.insert(it->second);
+            }
+        }
+    }
+    const auto detached = py::type::of<DetachedObject>();
+    for (auto* instance : instances) {
+        for (auto& held : py::detail::values_and_holders(instance)) {
+            if (!held) {
+                continue;
+            }
+            if (held.instance_registered()) {
+                py::detail::deregister_instance(instance, held.value_ptr(),
+                                                held.type);
+                held.set_instance_registered(false);
+            }
+            held.value_ptr() = nullptr;
+        }
+        py::handle{reinterpret_cast<PyObject*>(instance)}.attr("__class__") =
+            detached;
+    }
+}
+
+template <typename Model>
+auto sharp_features_of() {
+    return quarn::python::moving_model_out(
+        static_cast<typename quarn::TypedModelMappings<Model>::type (*)(
+            Model&, double)>(&quarn::add_sharp_features),
+        &detach_python_objects);
+}
+} // namespace
 
 // The conversions for Python. Meshes and models cross as the platform
 // module's types (quarn_py_platform), which this module does not import:
@@ -22,10 +82,31 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
         module, "QuarnConversionModelLibrary")
         .def_static("initialize", &QuarnConversionModelLibrary::initialize);
 
+    py::class_<DetachedObject>(
+        module, "_DetachedObject",
+        "What a component, mesh or attribute manager object becomes when an "
+        "in-place operation removed or replaced the model object it stood "
+        "for.")
+        .def("__getattr__",
+             [](py::handle, const std::string&) -> py::object {
+                 PyErr_SetString(PyExc_ReferenceError, DETACHED_MESSAGE);
+                 throw py::error_already_set();
+             })
+        .def("__repr__", [](py::handle) {
+            return std::string{"<detached model object: "} +
+                   DETACHED_MESSAGE + ">";
+        });
+
     module.def("convert_meshes_into_section",
                returning_model(&convert_meshes_into_section));
     module.def("convert_surface_elements_into_section",
                returning_model(&convert_surface_elements_into_section));
     module.def("convert_meshes_into_brep",
                returning_model(&convert_meshes_into_brep));
+    // The model passed in is left empty; it keeps the returned one alive
+    // for the components fetched from it before the call.
+    module.def("add_section_sharp_features", sharp_features_of<Section>(),
+               py::keep_alive<1, 0>());
+    module.def("add_brep_sharp_features", sharp_features_of<BRep>(),
+               py::keep_alive<1, 0>());
 }

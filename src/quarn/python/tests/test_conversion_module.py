@@ -1,4 +1,6 @@
 """The conversion module quarn_conversion_py_model, function by function."""
+import gc
+
 import numpy as np
 import pytest
 
@@ -151,3 +153,88 @@ def test_six_faces_of_a_cube_become_a_brep_with_one_block():
     np.testing.assert_array_equal(
         np.unique(np.concatenate(exported.cell_data["component_id"])),
         meshed)
+
+
+def cube_soup():
+    """The closed surface of the unit cube: 12 triangles facing out."""
+    points = np.array([[x, y, z] for z in (0, 1) for y in (0, 1)
+                       for x in (0, 1)], dtype=np.float64)
+    faces = [[0, 2, 3, 1], [4, 5, 7, 6], [0, 1, 5, 4], [2, 6, 7, 3],
+             [0, 4, 6, 2], [1, 3, 7, 5]]
+    triangles = [[a, b, c] for a, b, c, _ in faces] + \
+        [[a, c, d] for a, _, c, d in faces]
+    return quarn.surface(points, triangles)
+
+
+def brep_counts(brep):
+    return (brep.nb_corners(), brep.nb_lines(), brep.nb_surfaces(),
+            brep.nb_blocks())
+
+
+def test_brep_sharp_features_hand_the_changed_model_over():
+    brep = conversion.convert_meshes_into_brep([], [], [cube_soup()])
+    assert brep_counts(brep) == (0, 0, 1, 1)
+    (block,) = brep.blocks()
+    (surface,) = brep.surfaces()
+    mesh = surface.mesh()
+    manager = mesh.polygon_attribute_manager()
+
+    changed = conversion.add_brep_sharp_features(brep, 100.0)
+    assert isinstance(changed, quarn.BRep)
+    assert brep_counts(changed) == (8, 12, 6, 1)
+    for collections in (changed.corner_collections(),
+                        changed.line_collections()):
+        assert [c.name for c in collections] == ["sharp_collection"]
+    # Only the returned object holds the model: the argument is empty and
+    # usable, and the block fetched before the call is the returned one's.
+    assert brep_counts(brep) == (0, 0, 0, 0)
+    assert brep.nb_unique_vertices() == 0
+    assert block.id == changed.blocks()[0].id
+    assert block.is_active()
+    # The surface was cut into the six faces and freed: what stood for it
+    # refuses every use instead of reading freed memory.
+    for gone in (surface, mesh, manager):
+        assert not isinstance(gone, (quarn.Component3D, quarn.SurfaceMesh3D,
+                                     quarn.AttributeManager))
+        assert "detached" in repr(gone)
+        with pytest.raises(ReferenceError, match="in-place operation"):
+            gone.id
+    with pytest.raises(ReferenceError):
+        mesh.nb_vertices()
+    with pytest.raises(ReferenceError):
+        manager.attribute_names()
+
+    with pytest.raises(TypeError):
+        conversion.add_brep_sharp_features(model=changed, angle=100.0)
+    with pytest.raises(TypeError):
+        conversion.add_brep_sharp_features(changed, angle=100.0)
+    with pytest.raises(quarn.InvalidInputError, match="angle"):
+        conversion.add_brep_sharp_features(changed, float("nan"))
+    with pytest.raises(quarn.InvalidInputError, match="No unique vertices"):
+        conversion.add_brep_sharp_features(brep, 100.0)
+    # The argument keeps the returned model alive for the block.
+    del changed
+    gc.collect()
+    assert block.is_active()
+    assert len(block.mesh().points()) == block.mesh().nb_vertices()
+
+
+def test_section_sharp_features_cut_the_line_at_its_turn():
+    turn = quarn.curve(np.array([[0, 0], [1, 0], [1, 1]], dtype=np.float64),
+                       [[0, 1], [1, 2]])
+    section = conversion.convert_meshes_into_section([], [turn], [])
+    (line,) = section.lines()
+    line_mesh = line.mesh()
+    changed = conversion.add_section_sharp_features(section, 100.0)
+    assert (changed.nb_corners(), changed.nb_lines()) == (3, 2)
+    (collection,) = changed.corner_collections()
+    assert collection.name == "sharp_collection"
+    assert [c.mesh().point(0) for c in changed.items(collection)] == \
+        [(1.0, 0.0)]
+    assert (section.nb_corners(), section.nb_lines()) == (0, 0)
+    with pytest.raises(ReferenceError):
+        line.mesh()
+    with pytest.raises(ReferenceError):
+        line_mesh.nb_edges()
+    with pytest.raises(TypeError):
+        conversion.add_section_sharp_features(changed, angle=100.0)
