@@ -5,6 +5,9 @@
 // becomes lines anyway). Reports triangles per second and the peak heap
 // the conversion adds per input triangle; the time per triangle should not
 // grow with the size beyond cache effects.
+//
+// convert_surface_into_section_from_attribute on the same grid, its
+// regions given as a polygon attribute instead of line edges.
 #include <map>
 #include <memory>
 #include <utility>
@@ -14,8 +17,10 @@
 
 #include "memory_tracker.h"
 #include "triangle_grid.h"
+#include <quarn/conversion/common/attribute_conversion.h>
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
+#include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
@@ -30,6 +35,11 @@ struct Input {
     std::vector<index_t> line_edges;
 };
 
+// The region of the square (i, j): a band index along x and y.
+index_t region_of(index_t i, index_t j, index_t side, index_t regions) {
+    return (j * regions / side) * regions + i * regions / side;
+}
+
 Input make_input(index_t side, index_t regions) {
     const auto grid = quarn::bench::make_triangle_grid(side, false);
     Input input;
@@ -43,6 +53,15 @@ Input make_input(index_t side, index_t regions) {
     }
     builder->compute_polygon_adjacencies();
     input.mesh->enable_edges();
+    auto region = input.mesh->polygon_attribute_manager()
+                      .find_or_create_attribute<quarn::VariableAttribute,
+                                                double>("region", 0.);
+    // Two triangles per square, squares row by row.
+    for (index_t p = 0; p < input.mesh->nb_polygons(); ++p) {
+        const index_t square = p / 2;
+        region->set_value(
+            p, region_of(square % side, square / side, side, regions));
+    }
     const index_t row = side + 1;
     const auto& edges = input.mesh->edges();
     for (index_t k = 1; k < regions; ++k) {
@@ -99,6 +118,38 @@ void BM_ConvertSurfaceElementsIntoSection(benchmark::State& state) {
     state.counters["peak_bytes_per_triangle"] = peak;
 }
 BENCHMARK(BM_ConvertSurfaceElementsIntoSection)
+    ->Args({224, 10})
+    ->Args({708, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_ConvertSurfaceIntoSectionFromAttribute(benchmark::State& state) {
+    const auto& source = input(state);
+    const auto count = source.mesh->nb_polygons();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = source.mesh->clone();
+        const auto baseline = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        state.ResumeTiming();
+        auto result =
+            quarn::convert_surface_into_section_from_attribute(*mesh, "region");
+        state.PauseTiming();
+        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline) /
+               static_cast<double>(count);
+        state.counters["surfaces"] = result.section.nb_surfaces();
+        state.counters["lines"] = result.section.nb_lines();
+        {
+            const auto discarded = std::move(result);
+        }
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    quarn::bench::set_triangle_counters(state, count);
+    state.counters["peak_bytes_per_triangle"] = peak;
+}
+BENCHMARK(BM_ConvertSurfaceIntoSectionFromAttribute)
     ->Args({224, 10})
     ->Args({708, 10})
     ->Unit(benchmark::kMillisecond)
