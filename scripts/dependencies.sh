@@ -6,6 +6,7 @@ QUARN_PACKAGES=(
     libabsl-dev libtbb-dev libspdlog-dev libfmt-dev libnanoflann-dev
     libmetis-dev libgtest-dev libgmock-dev libbenchmark-dev
     pybind11-dev python3-dev python3-pytest python3-numpy python3-meshio
+    python3-matplotlib
 )
 
 quarn_install_dependencies() {

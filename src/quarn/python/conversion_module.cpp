@@ -1,11 +1,16 @@
 #include <quarn/python/type_casters.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include <quarn/conversion/common/attribute_conversion.h>
+#include <quarn/conversion/common/curve_from_surface_borders.h>
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
+#include <quarn/conversion/common/surface_facets_from_attribute.h>
 #include <quarn/conversion/features/sharp_features.h>
+#include <quarn/conversion/from_elements/solid_elements_conversion.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/python/conversion_binding.h>
@@ -101,8 +106,23 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                returning_model(&convert_meshes_into_section));
     module.def("convert_surface_elements_into_section",
                returning_model(&convert_surface_elements_into_section));
+    module.def("convert_surface_into_section_from_attribute",
+               [](SurfaceMesh<2>& surface, std::string_view attribute_name) {
+                   return std::move(
+                       convert_surface_into_section_from_attribute(
+                           surface, attribute_name)
+                           .section);
+               });
     module.def("convert_meshes_into_brep",
                returning_model(&convert_meshes_into_brep));
+    module.def("convert_solid_elements_into_brep",
+               returning_model(&convert_solid_elements_into_brep));
+    module.def("curve_from_surface_borders2d", &curve_from_surface_borders<2>);
+    module.def("curve_from_surface_borders3d", &curve_from_surface_borders<3>);
+    // Not among the conversions proper, but what a solid with region
+    // tags needs before convert_solid_elements_into_brep: the facets
+    // between regions, as a list of indices.
+    module.def("surface_facets_from_attribute", &surface_facets_from_attribute);
     // The model passed in is left empty; it keeps the returned one alive
     // for the components fetched from it before the call.
     module.def("add_section_sharp_features", sharp_features_of<Section>(),

@@ -199,6 +199,18 @@ def write_cube_tetrahedra(path, **cell_data):
     return path
 
 
+def test_solid_regions_become_blocks(tmp_path):
+    # The central tetrahedron (4) apart from the four corner ones, which
+    # touch each other only through it: five blocks.
+    source = write_cube_tetrahedra(tmp_path / "cube.vtu",
+                                   region=[[1, 1, 1, 1, 2]])
+    summary = run_json("solid", source, "--quiet", "-o",
+                       tmp_path / "cube.oq_brep")
+    assert summary["counts"]["blocks"] == 5
+    assert run_json("info", tmp_path / "cube.oq_brep")["counts"] == \
+        summary["counts"]
+
+
 def bad_inputs(folder):
     """Returns [(arguments, expected problem)] of inputs the command
     refuses, each file written into `folder`."""

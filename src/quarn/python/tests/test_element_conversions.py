@@ -1,0 +1,57 @@
+"""The conversions of one mesh with element lists or region attributes:
+solids into BReps, surfaces with regions into Sections, border curves."""
+import numpy as np
+import pytest
+
+import quarn
+import quarn_conversion_py_model as conversion
+from conftest import cube_arrays, grid_arrays
+
+CENTRAL = 4  # the central tetrahedron of cube_arrays
+
+
+def test_solid_without_lists_is_one_block_in_one_surface():
+    solid = quarn.solid(*cube_arrays())
+    brep = conversion.convert_solid_elements_into_brep(solid, [], [], [])
+    assert (brep.nb_blocks(), brep.nb_surfaces(), brep.nb_lines()) == (1, 1, 0)
+
+
+def test_region_facets_cut_the_solid_into_blocks():
+    points, tetrahedra = cube_arrays()
+    regions = np.ones(len(tetrahedra), dtype=np.int32)
+    regions[CENTRAL] = 2
+    solid = quarn.solid(points, tetrahedra, regions)
+    facets = conversion.surface_facets_from_attribute(
+        solid, quarn.REGION_ATTRIBUTE)
+    # The central tetrahedron meets each corner one on a facet.
+    assert len(facets) == 4 and len(set(facets)) == 4
+    brep = conversion.convert_solid_elements_into_brep(solid, [], [], facets)
+    # The corner tetrahedra touch each other through the central one only.
+    assert brep.nb_blocks() == 5
+    with pytest.raises(quarn.QuarnError, match="Attribute not found"):
+        conversion.surface_facets_from_attribute(solid, "no such name")
+
+
+def test_region_attribute_gives_one_surface_per_region():
+    mesh = quarn.surface(*grid_arrays(2, 1))
+    # Triangles 0 and 2 lie in the left square, 1 and 3 in the right one.
+    regions = np.array([1., 2., 1., 2.])
+    mesh.polygon_attribute_manager().set_values("region", regions)
+    section = conversion.convert_surface_into_section_from_attribute(
+        mesh, "region")
+    assert section.nb_surfaces() == 2
+    with pytest.raises(TypeError):
+        conversion.convert_surface_into_section_from_attribute(
+            mesh, attribute_name="region")
+
+
+@pytest.mark.parametrize("dimension", [2, 3])
+def test_border_curve_follows_the_border(dimension):
+    points, triangles = grid_arrays(2, 1)
+    if dimension == 3:
+        points = np.column_stack([points, np.zeros(len(points))])
+    mesh = quarn.surface(points, triangles)
+    curve = getattr(conversion, f"curve_from_surface_borders{dimension}d")(
+        mesh)
+    # Six unit edges around the 2 x 1 rectangle, on its six vertices.
+    assert (curve.nb_vertices(), curve.nb_edges()) == (6, 6)
