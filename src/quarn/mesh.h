@@ -48,3 +48,4 @@
 #include <quarn/mesh/tetrahedral_solid_conversion.h>
 #include <quarn/mesh/triangulate_surface_mesh.h>
 #include <quarn/mesh/triangulated_surface_conversion.h>
+#include <quarn/mesh/untriangulable_polygon.h>
