@@ -17,6 +17,8 @@
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_variable.h>
+#include <quarn/mesh/edged_curve.h>
+#include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/mesh_factory.h>
 #include <quarn/mesh/polygonal_surface.h>
 #include <quarn/model/brep_builder.h>
@@ -41,6 +43,23 @@ uuid wall_surface(const BRep& model) {
     }
     ADD_FAILURE() << "no wall";
     return {};
+}
+
+// Gives the vertices of `mesh` the LINEAR (interpolable) and NEAREST (not
+// interpolable) attributes, both holding linear_field.
+template <typename Mesh>
+void set_linear_field(const Mesh& mesh) {
+    auto& vertices = mesh.vertex_attribute_manager();
+    const auto linear =
+        vertices.template find_or_create_attribute<VariableAttribute, double>(
+            LINEAR, 0., {false, true, true});
+    const auto nearest =
+        vertices.template find_or_create_attribute<VariableAttribute, double>(
+            NEAREST, 0., {false, false, true});
+    for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
+        linear->set_value(v, linear_field(mesh.point(v)));
+        nearest->set_value(v, linear_field(mesh.point(v)));
+    }
 }
 
 // Two boxes of n^3 unit cubes of tetrahedra side by side, x in [0, 2n],
@@ -69,17 +88,7 @@ BRep two_boxes(index_t n = 1) {
         const auto order =
             mesh.polyhedron_barycenter(0).value(0) < double(n) ? 0 : 1;
         builder.set_block_name(block.id(), "block_" + std::to_string(order));
-        auto& vertices = mesh.vertex_attribute_manager();
-        const auto linear =
-            vertices.find_or_create_attribute<VariableAttribute, double>(
-                LINEAR, 0., {false, true, true});
-        const auto nearest =
-            vertices.find_or_create_attribute<VariableAttribute, double>(
-                NEAREST, 0., {false, false, true});
-        for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
-            linear->set_value(v, linear_field(mesh.point(v)));
-            nearest->set_value(v, linear_field(mesh.point(v)));
-        }
+        set_linear_field(mesh);
         const auto region =
             mesh.polyhedron_attribute_manager()
                 .find_or_create_attribute<VariableAttribute, int>(REGION, -1);
@@ -130,17 +139,22 @@ void expect_one_image_each(const Range& initial, const ModelMapping<>& mapping,
     }
 }
 
-// The block vertex values: LINEAR everywhere is the field at the vertex
+// LINEAR at every vertex of the component's mesh is the field there
 // (copied or interpolated, both exact for a linear field).
+template <typename Component>
+void expect_linear_field(const Component& component) {
+    const auto& mesh = component.mesh();
+    const auto linear =
+        mesh.vertex_attribute_manager().template find_attribute<double>(LINEAR);
+    for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
+        EXPECT_NEAR(linear->value(v), linear_field(mesh.point(v)), 1e-12)
+            << name_of(component) << " vertex " << v;
+    }
+}
+
 void expect_linear_field_on_blocks(const BRep& model) {
     for (const auto& block : model.blocks()) {
-        const auto& mesh = block.mesh();
-        const auto linear =
-            mesh.vertex_attribute_manager().find_attribute<double>(LINEAR);
-        for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
-            EXPECT_NEAR(linear->value(v), linear_field(mesh.point(v)), 1e-12)
-                << name_of(block) << " vertex " << v;
-        }
+        expect_linear_field(block);
     }
 }
 
@@ -385,6 +399,88 @@ TEST(BRepTopologyRebuilder, SplitVerticesTakeInterpolatedValues) {
             << nearest->value(v);
     }
     EXPECT_EQ(nb_split, 2u);
+    expect_linear_field_on_blocks(model);
+}
+
+TEST(BRepTopologyRebuilder, SplitLineEdgeTakesInterpolatedValues) {
+    auto initial = two_boxes(3);
+    const auto& wall = initial.surface(wall_surface(initial));
+    const auto& wall_mesh = wall.mesh();
+    // A wall edge between two vertices inside the wall: as a line of one
+    // edge touching no other line, the rebuild splits it at its middle, in
+    // the line, the wall and the tetrahedra around it.
+    const auto inside = [&wall_mesh](index_t v) {
+        const auto& point = wall_mesh.point(v);
+        return point.value(1) > 0. && point.value(1) < 3. &&
+               point.value(2) > 0. && point.value(2) < 3.;
+    };
+    std::array<index_t, 2> ends{NO_ID, NO_ID};
+    for (index_t p = 0; p < wall_mesh.nb_polygons() && ends[0] == NO_ID; ++p) {
+        const auto vertices = wall_mesh.polygon_vertices(p);
+        for (index_t k = 0; k < vertices.size(); ++k) {
+            const auto next = vertices[(k + 1) % vertices.size()];
+            if (inside(vertices[k]) && inside(next)) {
+                ends = {vertices[k], next};
+                break;
+            }
+        }
+    }
+    ASSERT_NE(ends[0], NO_ID);
+    BRepBuilder builder{initial};
+    const auto line_id = builder.add_line();
+    const auto& line = initial.line(line_id);
+    {
+        auto curve = EdgedCurve<3>::create();
+        auto curve_builder = EdgedCurveBuilder<3>::create(*curve);
+        for (const auto v : ends) {
+            curve_builder->create_point(wall_mesh.point(v));
+        }
+        curve_builder->create_edge(0, 1);
+        builder.update_line_mesh(line, std::move(curve));
+    }
+    for (index_t k = 0; k < 2; ++k) {
+        builder.set_unique_vertex(
+            {line.component_id(), k},
+            initial.unique_vertex({wall.component_id(), ends[k]}));
+    }
+    builder.add_line_surface_internal_relationship(line, wall);
+    set_linear_field(line.mesh());
+    set_linear_field(wall_mesh);
+    const std::array<double, 2> end_values{
+        linear_field(wall_mesh.point(ends[0])),
+        linear_field(wall_mesh.point(ends[1]))};
+
+    const auto snapshot = testing::snapshot_model(initial);
+    detail::BRepTopologyRebuilder rebuilder{initial};
+    const auto result = rebuilder.rebuild();
+    const auto& model = result.model;
+    testing::expect_mapping_contract(snapshot, model, result.mappings);
+    const auto& components = result.mappings.components;
+    const auto& lines = components.at(ComponentType{"Line"});
+    ASSERT_EQ(lines.in2out(line_id).size(), 1u);
+    const auto& image = model.line(lines.in2out(line_id)[0]);
+    ASSERT_EQ(image.mesh().nb_edges(), 2u);
+    ASSERT_EQ(image.mesh().nb_vertices(), 3u);
+    expect_linear_field(image);
+    const auto nearest = image.mesh().vertex_attribute_manager()
+                             .find_attribute<double>(NEAREST);
+    index_t nb_split = 0;
+    for (index_t v = 0; v < 3; ++v) {
+        if (result.mappings.mesh_vertices.lines.has_mapping_output(
+                {image.id(), v})) {
+            continue;
+        }
+        ++nb_split;
+        // Equal weights: one end's value, not the mean.
+        EXPECT_TRUE(nearest->value(v) == end_values[0] ||
+                    nearest->value(v) == end_values[1])
+            << nearest->value(v);
+    }
+    EXPECT_EQ(nb_split, 1u);
+    for (const auto& id :
+         components.at(ComponentType{"Surface"}).in2out(wall.id())) {
+        expect_linear_field(model.surface(id));
+    }
     expect_linear_field_on_blocks(model);
 }
 
