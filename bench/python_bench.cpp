@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "triangle_grid.h"
+#include "bench_support.h"
 #include <quarn/mesh/openquarn_mesh_library.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
@@ -122,12 +123,6 @@ BENCHMARK(BM_ReadBack)->Arg(708)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    quarn::OpenQuarnMeshLibrary::initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quarn::bench::run_benchmarks<quarn::OpenQuarnMeshLibrary>(argc,
+                                                                     argv);
 }

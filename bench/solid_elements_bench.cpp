@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
@@ -71,9 +72,10 @@ std::unique_ptr<quarn::TetrahedralSolid<3>> make_solid(index_t cubes) {
         }
     }
     builder->compute_polyhedron_adjacencies();
-    auto region = solid->polyhedron_attribute_manager()
-                      .find_or_create_attribute<quarn::VariableAttribute,
-                                                index_t>("region", 0);
+    auto region =
+        solid->polyhedron_attribute_manager()
+            .find_or_create_attribute<quarn::VariableAttribute, index_t>(
+                "region", 0);
     for (index_t t = 0; t < solid->nb_polyhedra(); ++t) {
         const auto center = solid->polyhedron_barycenter(t);
         const auto box = [&center, cubes](index_t axis, index_t parts) {
@@ -107,29 +109,18 @@ void set_tetrahedra_counters(benchmark::State& state, std::size_t count) {
 void BM_ConvertSolidElementsIntoBRep(benchmark::State& state) {
     const auto& source = input(state);
     const auto count = source.solid->nb_polyhedra();
-    double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto solid = source.solid->clone();
-        const auto baseline = quarn::bench::current_bytes();
-        quarn::bench::reset_peak();
-        state.ResumeTiming();
-        auto result = quarn::convert_solid_elements_into_brep(
-            *solid, {}, {}, source.region_facets);
-        state.PauseTiming();
-        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline) /
-               static_cast<double>(count);
-        state.counters["blocks"] = result.model.nb_blocks();
-        state.counters["surfaces"] = result.model.nb_surfaces();
-        state.counters["lines"] = result.model.nb_lines();
-        {
-            const auto discarded = std::move(result);
-        }
-        solid.reset();
-        state.ResumeTiming();
-    }
+    quarn::bench::time_conversions(
+        state, count, "tet", [&source] { return source.solid->clone(); },
+        [&source](quarn::SolidMesh<3>& solid) {
+            return quarn::convert_solid_elements_into_brep(
+                solid, {}, {}, source.region_facets);
+        },
+        [&state](const auto& result) {
+            state.counters["blocks"] = result.model.nb_blocks();
+            state.counters["surfaces"] = result.model.nb_surfaces();
+            state.counters["lines"] = result.model.nb_lines();
+        });
     set_tetrahedra_counters(state, count);
-    state.counters["peak_bytes_per_tet"] = peak;
     state.counters["surface_facets"] =
         static_cast<double>(source.region_facets.size());
 }
@@ -159,9 +150,7 @@ void BM_BlocksBuilderFromSolid(benchmark::State& state) {
                 .build_blocks_step();
         state.PauseTiming();
         state.counters["blocks"] = blocks.blocks.size();
-        {
-            const auto discarded = std::move(brep);
-        }
+        { const auto discarded = std::move(brep); }
         state.ResumeTiming();
     }
     set_tetrahedra_counters(state, solid->nb_polyhedra());
@@ -187,12 +176,6 @@ BENCHMARK(BM_SurfaceFacetsFromAttribute)
 } // namespace
 
 int main(int argc, char** argv) {
-    quarn::QuarnConversionModelLibrary::initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quarn::bench::run_benchmarks<quarn::QuarnConversionModelLibrary>(
+        argc, argv);
 }

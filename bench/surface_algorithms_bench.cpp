@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include "triangle_grid.h"
 #include <quarn/mesh/openquarn_mesh_library.h>
@@ -107,12 +108,6 @@ BENCHMARK(BM_RepairPolygonOrientations)
 } // namespace
 
 int main(int argc, char** argv) {
-    quarn::OpenQuarnMeshLibrary::initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quarn::bench::run_benchmarks<quarn::OpenQuarnMeshLibrary>(argc,
+                                                                     argv);
 }

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include "triangle_grid.h"
 #include <quarn/conversion/common/attribute_conversion.h>
@@ -46,16 +47,18 @@ Input make_input(index_t side, index_t regions) {
     input.mesh = quarn::TriangulatedSurface<2>::create();
     auto builder = quarn::TriangulatedSurfaceBuilder<2>::create(*input.mesh);
     for (const auto& point : grid.points) {
-        builder->create_point(quarn::Point<2>({point.value(0), point.value(1)}));
+        builder->create_point(
+            quarn::Point<2>({point.value(0), point.value(1)}));
     }
     for (const auto& triangle : grid.triangles) {
         builder->create_triangle(triangle);
     }
     builder->compute_polygon_adjacencies();
     input.mesh->enable_edges();
-    auto region = input.mesh->polygon_attribute_manager()
-                      .find_or_create_attribute<quarn::VariableAttribute,
-                                                double>("region", 0.);
+    auto region =
+        input.mesh->polygon_attribute_manager()
+            .find_or_create_attribute<quarn::VariableAttribute, double>(
+                "region", 0.);
     // Two triangles per square, squares row by row.
     for (index_t p = 0; p < input.mesh->nb_polygons(); ++p) {
         const index_t square = p / 2;
@@ -81,9 +84,8 @@ Input make_input(index_t side, index_t regions) {
 
 const Input& input(const benchmark::State& state) {
     static std::map<std::pair<index_t, index_t>, Input> inputs;
-    const std::pair<index_t, index_t> key{
-        static_cast<index_t>(state.range(0)),
-        static_cast<index_t>(state.range(1))};
+    const std::pair<index_t, index_t> key{static_cast<index_t>(state.range(0)),
+                                          static_cast<index_t>(state.range(1))};
     auto it = inputs.find(key);
     if (it == inputs.end()) {
         it = inputs.emplace(key, make_input(key.first, key.second)).first;
@@ -91,31 +93,36 @@ const Input& input(const benchmark::State& state) {
     return it->second;
 }
 
-void BM_ConvertSurfaceElementsIntoSection(benchmark::State& state) {
+const quarn::Section&
+section_of(const quarn::SurfaceAttributeConversion& result) {
+    return result.section;
+}
+
+template <typename Result>
+const quarn::Section& section_of(const Result& result) {
+    return result.model;
+}
+
+// Times `convert` on copies of the grid of `state`.
+template <typename Convert>
+void time_on_grid(benchmark::State& state, Convert convert) {
     const auto& source = input(state);
     const auto count = source.mesh->nb_polygons();
-    double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = source.mesh->clone();
-        const auto baseline = quarn::bench::current_bytes();
-        quarn::bench::reset_peak();
-        state.ResumeTiming();
-        auto result = quarn::convert_surface_elements_into_section(
-            *mesh, {}, source.line_edges);
-        state.PauseTiming();
-        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline) /
-               static_cast<double>(count);
-        state.counters["surfaces"] = result.model.nb_surfaces();
-        state.counters["lines"] = result.model.nb_lines();
-        {
-            const auto discarded = std::move(result);
-        }
-        mesh.reset();
-        state.ResumeTiming();
-    }
+    quarn::bench::time_conversions(
+        state, count, "triangle", [&source] { return source.mesh->clone(); },
+        [&](quarn::SurfaceMesh<2>& mesh) { return convert(mesh, source); },
+        [&state](const auto& result) {
+            state.counters["surfaces"] = section_of(result).nb_surfaces();
+            state.counters["lines"] = section_of(result).nb_lines();
+        });
     quarn::bench::set_triangle_counters(state, count);
-    state.counters["peak_bytes_per_triangle"] = peak;
+}
+
+void BM_ConvertSurfaceElementsIntoSection(benchmark::State& state) {
+    time_on_grid(state, [](quarn::SurfaceMesh<2>& mesh, const Input& source) {
+        return quarn::convert_surface_elements_into_section(mesh, {},
+                                                            source.line_edges);
+    });
 }
 BENCHMARK(BM_ConvertSurfaceElementsIntoSection)
     ->Args({224, 10})
@@ -124,30 +131,10 @@ BENCHMARK(BM_ConvertSurfaceElementsIntoSection)
     ->Iterations(3);
 
 void BM_ConvertSurfaceIntoSectionFromAttribute(benchmark::State& state) {
-    const auto& source = input(state);
-    const auto count = source.mesh->nb_polygons();
-    double peak = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto mesh = source.mesh->clone();
-        const auto baseline = quarn::bench::current_bytes();
-        quarn::bench::reset_peak();
-        state.ResumeTiming();
-        auto result =
-            quarn::convert_surface_into_section_from_attribute(*mesh, "region");
-        state.PauseTiming();
-        peak = static_cast<double>(quarn::bench::peak_bytes() - baseline) /
-               static_cast<double>(count);
-        state.counters["surfaces"] = result.section.nb_surfaces();
-        state.counters["lines"] = result.section.nb_lines();
-        {
-            const auto discarded = std::move(result);
-        }
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    quarn::bench::set_triangle_counters(state, count);
-    state.counters["peak_bytes_per_triangle"] = peak;
+    time_on_grid(state, [](quarn::SurfaceMesh<2>& mesh, const Input&) {
+        return quarn::convert_surface_into_section_from_attribute(mesh,
+                                                                  "region");
+    });
 }
 BENCHMARK(BM_ConvertSurfaceIntoSectionFromAttribute)
     ->Args({224, 10})
@@ -157,12 +144,6 @@ BENCHMARK(BM_ConvertSurfaceIntoSectionFromAttribute)
 } // namespace
 
 int main(int argc, char** argv) {
-    quarn::QuarnConversionModelLibrary::initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quarn::bench::run_benchmarks<quarn::QuarnConversionModelLibrary>(
+        argc, argv);
 }
