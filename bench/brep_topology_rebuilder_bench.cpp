@@ -26,9 +26,10 @@ using quarn::index_t;
 
 quarn::BRep make_brep(index_t cubes) {
     auto solid = quarn::testing::kuhn_grid({cubes, cubes, cubes});
-    auto region = solid->polyhedron_attribute_manager()
-                      .find_or_create_attribute<quarn::VariableAttribute,
-                                                index_t>("region", 0);
+    auto region =
+        solid->polyhedron_attribute_manager()
+            .find_or_create_attribute<quarn::VariableAttribute, index_t>(
+                "region", 0);
     for (index_t t = 0; t < solid->nb_polyhedra(); ++t) {
         const auto center = solid->polyhedron_barycenter(t);
         // Boxes of whole cubes: their borders are unions of cube faces.
@@ -86,9 +87,7 @@ void BM_RebuildWithTwoUnconformalSurfaces(benchmark::State& state) {
         state.counters["surfaces"] = result.model.nb_surfaces();
         state.counters["new_surfaces"] = static_cast<double>(
             result.model.nb_surfaces() - brep.nb_surfaces());
-        {
-            const auto discarded = std::move(result);
-        }
+        { const auto discarded = std::move(result); }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(

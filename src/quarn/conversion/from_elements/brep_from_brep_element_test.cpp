@@ -19,7 +19,8 @@ namespace quarn {
 namespace {
 TEST(BuildBRepFromBRepElement, TetrahedronIsItsFourFacesConverted) {
     auto solid = testing::kuhn_grid({1, 1, 1});
-    const auto conversion = convert_solid_elements_into_brep(*solid, {}, {}, {});
+    const auto conversion =
+        convert_solid_elements_into_brep(*solid, {}, {}, {});
     const auto& block = conversion.model.blocks()[0];
     const auto& mesh = block.mesh();
     const index_t tetrahedron = 3;
@@ -35,7 +36,8 @@ TEST(BuildBRepFromBRepElement, TetrahedronIsItsFourFacesConverted) {
     for (local_index_t f = 0; f < 4; ++f) {
         const auto locals =
             mesh.polyhedron_facet_local_vertices({tetrahedron, f});
-        builder->create_polygon(std::vector<index_t>(locals.begin(), locals.end()));
+        builder->create_polygon(
+            std::vector<index_t>(locals.begin(), locals.end()));
     }
     builder->compute_polygon_adjacencies();
     const auto border = EdgedCurve<3>::create();
@@ -67,7 +69,8 @@ TEST(BuildBRepFromBRepElement, TetrahedronIsItsFourFacesConverted) {
 
 TEST(BuildBRepFromBRepElement, PolyhedronOutOfRange) {
     auto solid = testing::kuhn_grid({1, 1, 1});
-    const auto conversion = convert_solid_elements_into_brep(*solid, {}, {}, {});
+    const auto conversion =
+        convert_solid_elements_into_brep(*solid, {}, {}, {});
     testing::expect_invalid_input<QuarnConversionModelException>(
         [&] {
             detail::build_brep_from_brep_element(conversion.model.blocks()[0],

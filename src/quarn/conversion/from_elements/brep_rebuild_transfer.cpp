@@ -57,8 +57,7 @@ std::vector<double> polyhedron_weights(const std::vector<Point<3>>& corners,
                                        const Point<3>& point) {
     if (corners.size() == 4) {
         const auto weights = safe_tetrahedron_barycentric_coordinates(
-            point,
-            Tetrahedron{corners[0], corners[1], corners[2], corners[3]});
+            point, Tetrahedron{corners[0], corners[1], corners[2], corners[3]});
         return std::vector<double>(weights.begin(), weights.end());
     }
     std::vector<double> weights(corners.size(), 0.);
@@ -206,11 +205,11 @@ public:
                                          .mesh()
                                          .vertex_attribute_manager();
                 if (has_attributes(source)) {
-                    std::vector<index_t> source_of_target(
-                        target.nb_elements(), NO_ID);
+                    std::vector<index_t> source_of_target(target.nb_elements(),
+                                                          NO_ID);
                     source_of_target[0] = from.element;
-                    target.import(
-                        source, absl::Span<const index_t>{source_of_target});
+                    target.import(source,
+                                  absl::Span<const index_t>{source_of_target});
                 }
             }
         }
@@ -246,7 +245,8 @@ private:
     const std::vector<index_t>& initial_unique_vertices(const uuid& id) {
         auto it = initial_tables_.find(id);
         if (it == initial_tables_.end()) {
-            it = initial_tables_.emplace(id, initial_.unique_vertices(id)).first;
+            it =
+                initial_tables_.emplace(id, initial_.unique_vertices(id)).first;
         }
         return it->second;
     }
@@ -261,16 +261,16 @@ private:
         std::vector<Sources> sources;
         std::vector<SplitVertex> splits;
         std::vector<bool> is_split_listed(mesh.nb_vertices(), false);
-        const auto sources_of = [&sources, &mesh](const uuid& initial) -> Sources& {
+        const auto sources_of = [&sources,
+                                 &mesh](const uuid& initial) -> Sources& {
             for (auto& entry : sources) {
                 if (entry.initial == initial) {
                     return entry;
                 }
             }
-            sources.push_back({initial,
-                               std::vector<index_t>(mesh.nb_vertices(), NO_ID),
-                               std::vector<index_t>(Kind::nb_elements(mesh),
-                                                    NO_ID)});
+            sources.push_back(
+                {initial, std::vector<index_t>(mesh.nb_vertices(), NO_ID),
+                 std::vector<index_t>(Kind::nb_elements(mesh), NO_ID)});
             return sources.back();
         };
         for (index_t e = 0; e < Kind::nb_elements(mesh); ++e) {
@@ -308,8 +308,7 @@ private:
                             initial_unique[v] == place) {
                             if (pair.vertices[w] != v) {
                                 pair.vertices[w] = v;
-                                vertices.map({origin.component_id, v},
-                                             {id, w});
+                                vertices.map({origin.component_id, v}, {id, w});
                             }
                             break;
                         }
@@ -389,7 +388,8 @@ private:
         if (!has_attributes(attributes)) {
             return;
         }
-        interpolation.lambdas = Kind::weights(corners, mesh.point(split.vertex));
+        interpolation.lambdas =
+            Kind::weights(corners, mesh.point(split.vertex));
         attributes.interpolate_attribute_value(interpolation, split.vertex);
     }
 
@@ -412,16 +412,14 @@ std::vector<double> line_split_weights(const std::vector<Point<3>>& ends,
     return {to_second / sum, to_first / sum};
 }
 
-BRepMappings
-transfer_to_rebuilt_brep(const BRep& initial, const BRep& rebuilt,
-                         const BRepSolid& merged,
-                         const RebuildSolidElements& elements,
-                         const BRepMeshesElementMapping<index_t>& built_elements,
-                         const GenericMapping<index_t>& built_vertices) {
+BRepMappings transfer_to_rebuilt_brep(
+    const BRep& initial, const BRep& rebuilt, const BRepSolid& merged,
+    const RebuildSolidElements& elements,
+    const BRepMeshesElementMapping<index_t>& built_elements,
+    const GenericMapping<index_t>& built_vertices) {
     BRepMappings mappings;
     auto& composed = mappings.mesh_elements;
-    compose(elements.corner_vertices, built_elements.corners,
-            composed.corners);
+    compose(elements.corner_vertices, built_elements.corners, composed.corners);
     compose(elements.line_edges, built_elements.lines, composed.lines);
     compose(elements.surface_polygons, built_elements.surfaces,
             composed.surfaces);

@@ -33,12 +33,11 @@ struct RebuildSolidElements;
 // new block polyhedron does not come from exactly one initial one, or a
 // vertex of an initial element holding a split vertex has no counterpart
 // in the split vertex's mesh.
-BRepMappings
-transfer_to_rebuilt_brep(const BRep& initial, const BRep& rebuilt,
-                         const BRepSolid& merged,
-                         const RebuildSolidElements& elements,
-                         const BRepMeshesElementMapping<index_t>& built_elements,
-                         const GenericMapping<index_t>& built_vertices);
+BRepMappings transfer_to_rebuilt_brep(
+    const BRep& initial, const BRep& rebuilt, const BRepSolid& merged,
+    const RebuildSolidElements& elements,
+    const BRepMeshesElementMapping<index_t>& built_elements,
+    const GenericMapping<index_t>& built_vertices);
 
 // Returns the weights of the two ends of an initial line edge for a new
 // vertex on it: each end weighs the distance from the vertex to the other

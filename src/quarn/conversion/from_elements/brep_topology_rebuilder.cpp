@@ -70,8 +70,7 @@ void list_unmapped(const char* type, const Range& initial_range,
     }
     for (const auto& component : new_range) {
         if (!mapping.has_mapping_output(component.id())) {
-            mappings.added_components[component_type].push_back(
-                component.id());
+            mappings.added_components[component_type].push_back(component.id());
         }
     }
 }
@@ -95,7 +94,8 @@ public:
         const auto& mesh = initial_.block(block.id()).mesh();
         for (const auto& facet : facets) {
             if (facet.polyhedron_id >= mesh.nb_polyhedra() ||
-                facet.facet_id >= mesh.nb_polyhedron_facets(facet.polyhedron_id)) {
+                facet.facet_id >=
+                    mesh.nb_polyhedron_facets(facet.polyhedron_id)) {
                 throw QuarnConversionModelException(
                     {}, ExceptionKind::INVALID_INPUT,
                     concat(OPERATION, "Facet ",
@@ -120,8 +120,8 @@ public:
                 "Cannot remove conformity: Surface is not part of initial "
                 "BRep.");
         }
-        if (std::find(unconformal_.begin(), unconformal_.end(),
-                      surface.id()) == unconformal_.end()) {
+        if (std::find(unconformal_.begin(), unconformal_.end(), surface.id()) ==
+            unconformal_.end()) {
             unconformal_.push_back(surface.id());
         }
     }
@@ -132,12 +132,12 @@ public:
         Result result;
         {
             BRepFromSolidElementsBuilder builder{
-                result.model, *elements.solid, elements.corners,
-                elements.lines, elements.surfaces};
+                result.model, *elements.solid, elements.corners, elements.lines,
+                elements.surfaces};
             const auto built = builder.build_brep_with_block_mesh();
             result.mappings = transfer_to_rebuilt_brep(
-                initial_, result.model, merged_, elements,
-                built.mesh_elements, built.unique_vertices);
+                initial_, result.model, merged_, elements, built.mesh_elements,
+                built.unique_vertices);
         }
         auto& model = result.model;
         const auto& components = result.mappings.components;

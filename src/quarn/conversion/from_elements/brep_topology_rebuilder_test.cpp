@@ -72,12 +72,13 @@ void set_linear_field(const Mesh& mesh) {
 BRep two_boxes(index_t n = 1) {
     auto solid = testing::kuhn_grid({2 * n, n, n});
     const auto wall = testing::facets_in_plane(*solid, 0, double(n));
-    auto model = std::move(
-        convert_solid_elements_into_brep(*solid, {}, {}, wall).model);
+    auto model =
+        std::move(convert_solid_elements_into_brep(*solid, {}, {}, wall).model);
     BRepBuilder builder{model};
     index_t k = 0;
     for (const auto& surface : model.surfaces()) {
-        builder.set_surface_name(surface.id(), "surface_" + std::to_string(k++));
+        builder.set_surface_name(surface.id(),
+                                 "surface_" + std::to_string(k++));
     }
     k = 0;
     for (const auto& line : model.lines()) {
@@ -105,8 +106,11 @@ BRep two_boxes(index_t n = 1) {
 
 // Component and element counts: what a rebuild must give back unchanged.
 std::array<index_t, 6> summary(const BRep& model) {
-    std::array<index_t, 6> counts{model.nb_corners(), model.nb_lines(),
-                                  model.nb_surfaces(), model.nb_blocks(), 0,
+    std::array<index_t, 6> counts{model.nb_corners(),
+                                  model.nb_lines(),
+                                  model.nb_surfaces(),
+                                  model.nb_blocks(),
+                                  0,
                                   0};
     for (const auto& surface : model.surfaces()) {
         counts[4] += surface.mesh().nb_polygons();
@@ -162,10 +166,12 @@ void expect_linear_field_on_blocks(const BRep& model) {
 void expect_vertices_in_place(const BRep& initial, const BRep& model,
                               const GenericMapping<MeshVertex>& vertices) {
     for (const auto& [from, images] : vertices.in2out_map()) {
-        const auto& point = initial.block(from.component_id).mesh().point(from.vertex);
+        const auto& point =
+            initial.block(from.component_id).mesh().point(from.vertex);
         for (const auto& image : images) {
-            EXPECT_EQ(model.block(image.component_id).mesh().point(image.vertex),
-                      point);
+            EXPECT_EQ(
+                model.block(image.component_id).mesh().point(image.vertex),
+                point);
         }
     }
 }
@@ -202,10 +208,9 @@ TEST(BRepTopologyRebuilder, RoundTripKeepsTopologyMetadataAndAttributes) {
                           [&model](const uuid& id) -> const Block<3>& {
                               return model.block(id);
                           });
-    expect_one_image_each(initial.lines(), components, "Line",
-                          [&model](const uuid& id) -> const Line<3>& {
-                              return model.line(id);
-                          });
+    expect_one_image_each(
+        initial.lines(), components, "Line",
+        [&model](const uuid& id) -> const Line<3>& { return model.line(id); });
     for (const auto& surface : initial.surfaces()) {
         const auto& image = model.surface(
             components.at(ComponentType{"Surface"}).in2out(surface.id())[0]);
@@ -235,12 +240,13 @@ TEST(BRepTopologyRebuilder, RoundTripKeepsTopologyMetadataAndAttributes) {
     EXPECT_EQ(name_of(items[0]),
               name_of(initial.surface(wall_surface(initial))));
 
-    expect_vertices_in_place(initial, model, result.mappings.mesh_vertices.blocks);
+    expect_vertices_in_place(initial, model,
+                             result.mappings.mesh_vertices.blocks);
     expect_linear_field_on_blocks(model);
     for (const auto& block : model.blocks()) {
-        const auto region = block.mesh()
-                                .polyhedron_attribute_manager()
-                                .find_attribute<int>(REGION);
+        const auto region =
+            block.mesh().polyhedron_attribute_manager().find_attribute<int>(
+                REGION);
         const auto expected = name_of(block) == "block_0" ? 0 : 1;
         for (index_t p = 0; p < block.mesh().nb_polyhedra(); ++p) {
             EXPECT_EQ(region->value(p), expected) << name_of(block);
@@ -262,8 +268,7 @@ TEST(BRepTopologyRebuilder, RefusedRequestsLeaveTheRebuilderUsable) {
         "remove conformity: Surface is not part of initial BRep.");
     testing::expect_invalid_input<QuarnConversionModelException>(
         [&] {
-            rebuilder.add_block_facets_to_topology(other.blocks()[0],
-                                                   {{0, 0}});
+            rebuilder.add_block_facets_to_topology(other.blocks()[0], {{0, 0}});
         },
         "[BRepTopologyRebuilder::add_block_facets_to_topology] Block");
     testing::expect_invalid_input<QuarnConversionModelException>(
@@ -318,7 +323,8 @@ TEST(BRepTopologyRebuilder, RemovingConformityPartsTheTwoSides) {
             << "unique vertex " << u;
     }
     EXPECT_EQ(model.nb_unique_vertices(), initial.nb_unique_vertices() + 4);
-    expect_vertices_in_place(initial, model, result.mappings.mesh_vertices.blocks);
+    expect_vertices_in_place(initial, model,
+                             result.mappings.mesh_vertices.blocks);
     expect_linear_field_on_blocks(model);
 }
 
@@ -374,9 +380,9 @@ TEST(BRepTopologyRebuilder, SplitVerticesTakeInterpolatedValues) {
     testing::expect_mapping_contract(snapshot, model, result.mappings);
     EXPECT_EQ(model.nb_surfaces(), initial.nb_surfaces() + 1);
 
-    const auto& image = model.block(result.mappings.components
-                                        .at(ComponentType{"Block"})
-                                        .in2out(block.id())[0]);
+    const auto& image =
+        model.block(result.mappings.components.at(ComponentType{"Block"})
+                        .in2out(block.id())[0]);
     const auto& new_mesh = image.mesh();
     // The barycenter, twice: the block mesh is cut along the new surface,
     // inside which it lies.
@@ -462,8 +468,8 @@ TEST(BRepTopologyRebuilder, SplitLineEdgeTakesInterpolatedValues) {
     ASSERT_EQ(image.mesh().nb_edges(), 2u);
     ASSERT_EQ(image.mesh().nb_vertices(), 3u);
     expect_linear_field(image);
-    const auto nearest = image.mesh().vertex_attribute_manager()
-                             .find_attribute<double>(NEAREST);
+    const auto nearest =
+        image.mesh().vertex_attribute_manager().find_attribute<double>(NEAREST);
     index_t nb_split = 0;
     for (index_t v = 0; v < 3; ++v) {
         if (result.mappings.mesh_vertices.lines.has_mapping_output(

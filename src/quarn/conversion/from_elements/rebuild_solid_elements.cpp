@@ -50,8 +50,7 @@ struct Listed {
 class SolidElementsLister {
 public:
     SolidElementsLister(const BRep& initial, const BRepSolid& merged)
-        : initial_(initial), merged_(merged),
-          solid_(merged.solid->clone()),
+        : initial_(initial), merged_(merged), solid_(merged.solid->clone()),
           builder_(SolidMeshBuilder<3>::create(*solid_)) {}
 
     RebuildSolidElements list(const std::vector<BlockFacets>& block_facets,
@@ -245,10 +244,9 @@ private:
              block_component_mesh_polygons(initial_, surface, polygon)) {
             nb_found += static_cast<index_t>(facets.size());
             for (const auto& facet : facets) {
-                sides.emplace_back(
-                    merged_.solid_polyhedra.at(
-                        MeshElement{block, facet.polyhedron_id}),
-                    facet.facet_id);
+                sides.emplace_back(merged_.solid_polyhedra.at(
+                                       MeshElement{block, facet.polyhedron_id}),
+                                   facet.facet_id);
             }
         }
         if (nb_found != 2) {
@@ -297,8 +295,10 @@ private:
         const auto& edges = solid_->edges();
         for (const auto& line : lines_) {
             const auto& edge = line.reference;
-            const auto a = solid_->polyhedron_vertex({edge.polyhedron, edge.v0});
-            const auto b = solid_->polyhedron_vertex({edge.polyhedron, edge.v1});
+            const auto a =
+                solid_->polyhedron_vertex({edge.polyhedron, edge.v0});
+            const auto b =
+                solid_->polyhedron_vertex({edge.polyhedron, edge.v1});
             list(result.lines, result.line_edges, line.initial,
                  edges.edge_from_vertices({a, b}).value());
             for (const auto x : copies_of(a)) {
