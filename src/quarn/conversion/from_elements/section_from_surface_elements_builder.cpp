@@ -7,6 +7,7 @@
 
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
+#include <quarn/conversion/from_elements/element_mapping_updates.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh.h>
@@ -18,34 +19,6 @@
 #include <quarn/model/section_builder.h>
 #include <quarn/model/split_along_mesh_borders.h>
 #include <quarn/modifier/triangulated_surface_modifier.h>
-
-namespace {
-using quarn::GenericMapping;
-using quarn::index_t;
-using quarn::MeshElement;
-
-// Keeps the pairs whose output survives the cleaning of its component, at
-// the output's new index.
-void apply_clean_tables(
-    GenericMapping<index_t, MeshElement>& part,
-    const quarn::LinkedHashMap<quarn::uuid, std::vector<index_t>>& tables) {
-    GenericMapping<index_t, MeshElement> cleaned;
-    for (const auto& [input, outputs] : part.in2out_map()) {
-        for (const auto& output : outputs) {
-            const auto table = tables.find(output.component_id);
-            if (table == tables.end()) {
-                cleaned.map(input, output);
-                continue;
-            }
-            const auto element = table->second.at(output.element);
-            if (element != quarn::NO_ID) {
-                cleaned.map(input, {output.component_id, element});
-            }
-        }
-    }
-    part = std::move(cleaned);
-}
-} // namespace
 
 namespace quarn {
 namespace detail {
