@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
@@ -106,12 +107,6 @@ BENCHMARK(BM_RebuildWithTwoUnconformalSurfaces)
 } // namespace
 
 int main(int argc, char** argv) {
-    quarn::QuarnConversionModelLibrary::initialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quarn::bench::run_benchmarks<quarn::QuarnConversionModelLibrary>(
+        argc, argv);
 }
