@@ -8,6 +8,7 @@
 
 #include <quarn/basic/logger.h>
 #include <quarn/conversion/features/feature_collections.h>
+#include <quarn/conversion/features/segment_merging.h>
 #include <quarn/conversion/topology/model_builder_from_unique_vertices.h>
 #include <quarn/mesh/attribute_manager.h>
 #include <quarn/mesh/attribute_variable.h>
@@ -122,6 +123,13 @@ BRepMappings add_brep_segmentation(BRep& model) {
 
 BRepMappings remove_brep_segmentation(BRep& model) {
     BRepBuilder builder{model};
+    // The segments of a block are merged back before their cuts go: a
+    // segment inside the block is bounded by cuts only, and a block left
+    // without boundary cannot be placed by the reconstruction.
+    const auto merged = internal::merge_blocks_across(
+        model, builder,
+        internal::named_collection_items(model, SURFACE,
+                                         SEGMENTATION_COLLECTION_NAME));
     const auto removed = internal::remove_named_collections<BRep>(
         model, builder, SEGMENTATION_COLLECTION_NAME, {SURFACE, LINE, CORNER});
     Logger::log_debug("brep.nb_corners()", " = ", model.nb_corners());
@@ -129,6 +137,7 @@ BRepMappings remove_brep_segmentation(BRep& model) {
     Logger::log_debug("brep.nb_surfaces()", " = ", model.nb_surfaces());
     Logger::log_debug("brep.nb_blocks()", " = ", model.nb_blocks());
     auto mappings = rebuild_topology(model, true);
+    internal::chain_block_mappings(merged, mappings);
     internal::append_components(mappings.removed_components, removed);
     return mappings;
 }

@@ -147,6 +147,44 @@ TEST(Segmentation, BlockGridIsSegmentedAndMergedBack) {
               cut_surfaces.size());
 }
 
+TEST(Segmentation, SegmentsInsideTheBlockAreMergedBackToo) {
+    // 1296 tetrahedra cut for 40 threads: 32 segments of about 40
+    // tetrahedra, one of them inside the grid, bounded by cuts only.
+    auto brep = grid_brep({6, 6, 6});
+    const auto initial = counts(brep);
+    checked(brep, [](BRep& model) {
+        return internal::add_brep_segmentation(model, 40);
+    });
+    const auto& cuts = brep.surface_collections()[0];
+    std::vector<uuid> segments;
+    index_t nb_inner = 0;
+    for (const auto& block : brep.blocks()) {
+        segments.push_back(block.id());
+        bool inner = true;
+        for (const auto& surface : brep.boundaries(block)) {
+            inner = inner && brep.is_item(surface.id(), cuts.id());
+        }
+        nb_inner += inner ? 1 : 0;
+    }
+    ASSERT_EQ(segments.size(), 32u);
+    ASSERT_GT(nb_inner, 0u) << "the fixture needs a segment inside";
+
+    const auto removed = checked(brep, [](BRep& model) {
+        return remove_brep_segmentation(model);
+    });
+    EXPECT_EQ(counts(brep), initial);
+    const auto& block = brep.blocks()[0];
+    EXPECT_EQ(block.mesh().nb_polyhedra(), 1296u) << "no polyhedron lost";
+    const auto& blocks = removed.components.at(ComponentType{"Block"});
+    for (const auto& segment : segments) {
+        const auto& outputs = blocks.in2out(segment);
+        EXPECT_EQ(std::vector<uuid>(outputs.begin(), outputs.end()),
+                  std::vector<uuid>{block.id()});
+    }
+    EXPECT_EQ(removed.mesh_elements.blocks.size_out(), 1296u)
+        << "every polyhedron of the block comes from a segment";
+}
+
 TEST(Segmentation, BlockTooSmallToSegmentIsLeftAlone) {
     // 6 tetrahedra: 6 / 10 segments.
     auto brep = grid_brep({1, 1, 1});

@@ -1,5 +1,6 @@
 list(APPEND CONVERSION_SOURCES
     features/feature_collections.cpp
+    features/segment_merging.cpp
     features/segmentation.cpp
     features/sharp_features.cpp
     features/sharp_features_search.cpp
