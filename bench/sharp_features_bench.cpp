@@ -1,0 +1,182 @@
+// The raw-soup job: convert_meshes_into_brep of one closed triangle soup,
+// then add_sharp_features(model, 140). The soup is the surface of a box of
+// k x k x k cells, each face cut into k x k squares of two triangles
+// (12 k^2 triangles: k 91 about 100 k, k 289 about 1 M), shared vertices
+// welded, triangles in random order. Reports input triangles per second
+// end to end, the peak heap growth per input triangle, and the split
+// between the conversion, the sharp-feature search and the rest of
+// add_sharp_features (mostly the second reconstruction). The search alone
+// is timed on 1 and 2 threads for its speed-up.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "memory_tracker.h"
+#include "triangle_grid.h"
+#include <quarn/conversion/common/quarn_conversion_model_library.h>
+#include <quarn/conversion/features/sharp_features.h>
+#include <quarn/conversion/features/sharp_features_search.h>
+#include <quarn/conversion/from_meshes/meshes_conversion.h>
+
+namespace {
+using quarn::index_t;
+using Clock = std::chrono::steady_clock;
+
+constexpr double ANGLE = 140;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The box surface described at the top, facing out.
+quarn::bench::TriangleGrid box_soup(index_t k) {
+    quarn::bench::TriangleGrid soup;
+    std::unordered_map<std::uint64_t, index_t> vertex_of;
+    const auto vertex = [&](std::array<index_t, 3> at) {
+        const auto key = (std::uint64_t{at[0]} * (k + 1) + at[1]) * (k + 1) +
+                         at[2];
+        const auto [it, added] = vertex_of.try_emplace(
+            key, static_cast<index_t>(soup.points.size()));
+        if (added) {
+            soup.points.push_back(quarn::Point<3>(
+                {double(at[0]) / k, double(at[1]) / k, double(at[2]) / k}));
+        }
+        return it->second;
+    };
+    for (index_t axis = 0; axis < 3; ++axis) {
+        // u x v = +axis.
+        const auto u = (axis + 1) % 3;
+        const auto v = (axis + 2) % 3;
+        for (const index_t side : {index_t{0}, k}) {
+            for (index_t i = 0; i < k; ++i) {
+                for (index_t j = 0; j < k; ++j) {
+                    const auto at = [&](index_t di, index_t dj) {
+                        std::array<index_t, 3> point{};
+                        point[axis] = side;
+                        point[u] = i + di;
+                        point[v] = j + dj;
+                        return vertex(point);
+                    };
+                    const auto a = at(0, 0);
+                    const auto b = at(1, 0);
+                    const auto c = at(1, 1);
+                    const auto d = at(0, 1);
+                    if (side == k) {
+                        soup.triangles.push_back({a, b, c});
+                        soup.triangles.push_back({a, c, d});
+                    } else {
+                        soup.triangles.push_back({a, c, b});
+                        soup.triangles.push_back({a, d, c});
+                    }
+                }
+            }
+        }
+    }
+    std::mt19937 random{7};
+    std::shuffle(soup.triangles.begin(), soup.triangles.end(), random);
+    return soup;
+}
+
+struct Soup {
+    std::unique_ptr<quarn::TriangulatedSurface<3>> mesh;
+    std::vector<std::reference_wrapper<const quarn::SurfaceMesh<3>>> refs;
+    std::size_t nb_triangles;
+
+    explicit Soup(index_t k)
+        : mesh(quarn::bench::build_triangulated_grid(box_soup(k))),
+          nb_triangles(mesh->nb_polygons()) {
+        refs.emplace_back(*mesh);
+    }
+};
+
+void BM_SoupJob(benchmark::State& state) {
+    quarn::QuarnConversionModelLibrary::initialize();
+    const Soup soup{static_cast<index_t>(state.range(0))};
+    std::size_t peak = 0;
+    double conversion = 0;
+    double features = 0;
+    double search = 0;
+    index_t nb_lines = 0;
+    for (auto _ : state) {
+        const auto before = quarn::bench::current_bytes();
+        quarn::bench::reset_peak();
+        auto start = Clock::now();
+        auto result = quarn::convert_meshes_into_brep({}, {}, soup.refs);
+        conversion += seconds_since(start);
+
+        state.PauseTiming();
+        // The search alone, on the same model, outside the job's time.
+        start = Clock::now();
+        const auto threshold =
+            quarn::internal::sharpness_threshold(ANGLE, "bench");
+        benchmark::DoNotOptimize(
+            quarn::internal::find_sharp_surface_edges(result.model, threshold));
+        benchmark::DoNotOptimize(
+            quarn::internal::find_sharp_line_vertices(result.model, threshold));
+        search += seconds_since(start);
+        state.ResumeTiming();
+
+        start = Clock::now();
+        auto mappings = quarn::add_sharp_features(result.model, ANGLE);
+        features += seconds_since(start);
+        peak = std::max(peak, quarn::bench::peak_bytes() - before);
+        nb_lines = result.model.nb_lines();
+        state.PauseTiming();
+        {
+            // Freed outside the timing.
+            auto discarded = std::move(result);
+            auto discarded_mappings = std::move(mappings);
+        }
+        state.ResumeTiming();
+    }
+    const auto nb_iterations = static_cast<double>(state.iterations());
+    quarn::bench::set_triangle_counters(state, soup.nb_triangles);
+    state.counters["lines"] = nb_lines;
+    state.counters["conversion_s"] = conversion / nb_iterations;
+    state.counters["features_s"] = features / nb_iterations;
+    state.counters["search_s"] = search / nb_iterations;
+    state.counters["peak_bytes_per_triangle"] =
+        static_cast<double>(peak) / soup.nb_triangles;
+}
+BENCHMARK(BM_SoupJob)
+    ->Arg(91)
+    ->Arg(289)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The parallel stages (surface edges, then line vertices) on the converted
+// soup, on 1 and 2 threads.
+void BM_SharpSearch(benchmark::State& state) {
+    quarn::QuarnConversionModelLibrary::initialize();
+    const Soup soup{static_cast<index_t>(state.range(0))};
+    const auto nb_threads = static_cast<index_t>(state.range(1));
+    const auto model = quarn::convert_meshes_into_brep({}, {}, soup.refs);
+    const auto threshold = quarn::internal::sharpness_threshold(ANGLE, "bench");
+    std::size_t nb_sharp = 0;
+    for (auto _ : state) {
+        const auto edges = quarn::internal::find_sharp_surface_edges(
+            model.model, threshold, nb_threads);
+        benchmark::DoNotOptimize(quarn::internal::find_sharp_line_vertices(
+            model.model, threshold, nb_threads));
+        nb_sharp = edges.front().edges.size();
+    }
+    quarn::bench::set_triangle_counters(state, soup.nb_triangles);
+    state.counters["threads"] = static_cast<double>(nb_threads);
+    state.counters["sharp_edges"] = static_cast<double>(nb_sharp);
+}
+BENCHMARK(BM_SharpSearch)
+    ->Args({289, 1})
+    ->Args({289, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+} // namespace
+
+BENCHMARK_MAIN();
