@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/features/feature_collections.h>
@@ -43,7 +44,6 @@ std::size_t edge_cut(const quarn::BRep& brep) {
 }
 
 void BM_AddBRepSegmentation(benchmark::State& state) {
-    quarn::QuarnConversionModelLibrary::initialize();
     const auto cubes = static_cast<index_t>(state.range(0));
     std::size_t nb_tetrahedra = 0;
     std::size_t nb_blocks = 0;
@@ -83,7 +83,6 @@ BENCHMARK(BM_AddBRepSegmentation)
     ->UseRealTime();
 
 void BM_RemoveBRepSegmentation(benchmark::State& state) {
-    quarn::QuarnConversionModelLibrary::initialize();
     const auto cubes = static_cast<index_t>(state.range(0));
     std::size_t nb_tetrahedra = 0;
     for (auto _ : state) {
@@ -111,4 +110,7 @@ BENCHMARK(BM_RemoveBRepSegmentation)
     ->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return quarn::bench::run_benchmarks<quarn::QuarnConversionModelLibrary>(
+        argc, argv);
+}

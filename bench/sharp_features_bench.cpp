@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "memory_tracker.h"
 #include "triangle_grid.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
@@ -97,7 +98,6 @@ struct Soup {
 };
 
 void BM_SoupJob(benchmark::State& state) {
-    quarn::QuarnConversionModelLibrary::initialize();
     const Soup soup{static_cast<index_t>(state.range(0))};
     std::size_t peak = 0;
     double conversion = 0;
@@ -155,7 +155,6 @@ BENCHMARK(BM_SoupJob)
 // The parallel stages (surface edges, then line vertices) on the converted
 // soup, on 1 and 2 threads.
 void BM_SharpSearch(benchmark::State& state) {
-    quarn::QuarnConversionModelLibrary::initialize();
     const Soup soup{static_cast<index_t>(state.range(0))};
     const auto nb_threads = static_cast<index_t>(state.range(1));
     const auto model = quarn::convert_meshes_into_brep({}, {}, soup.refs);
@@ -179,4 +178,7 @@ BENCHMARK(BM_SharpSearch)
     ->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return quarn::bench::run_benchmarks<quarn::QuarnConversionModelLibrary>(
+        argc, argv);
+}
