@@ -49,6 +49,9 @@ void BM_AddBRepSegmentation(benchmark::State& state) {
     std::size_t nb_blocks = 0;
     std::size_t cut = 0;
     std::size_t peak = 0;
+    // Polyhedra of all blocks after the segmentation: the tetrahedra again
+    // when none was lost or duplicated.
+    std::size_t nb_segmented = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto brep = block_brep(cubes);
@@ -61,6 +64,10 @@ void BM_AddBRepSegmentation(benchmark::State& state) {
         state.PauseTiming();
         nb_blocks = brep.nb_blocks();
         cut = edge_cut(brep);
+        nb_segmented = 0;
+        for (const auto& block : brep.blocks()) {
+            nb_segmented += block.mesh().nb_polyhedra();
+        }
         {
             auto discarded = std::move(mappings);
             auto discarded_model = std::move(brep);
@@ -72,6 +79,7 @@ void BM_AddBRepSegmentation(benchmark::State& state) {
     state.counters["tetrahedra"] = static_cast<double>(nb_tetrahedra);
     state.counters["segments"] = static_cast<double>(nb_blocks);
     state.counters["edge_cut"] = static_cast<double>(cut);
+    state.counters["polyhedra_after"] = static_cast<double>(nb_segmented);
     state.counters["peak_bytes_per_tetrahedron"] =
         static_cast<double>(peak) / nb_tetrahedra;
 }
