@@ -44,6 +44,17 @@ std::vector<uuid> items_of(const Relationships& model, const uuid& collection,
     return items;
 }
 
+// Throws `message` (invalid input) when the rebuilding added components
+// of `type`.
+template <typename Mappings>
+void refuse_added(const Mappings& mappings, const ComponentType& type,
+                  const char* message) {
+    if (!listed(mappings.added_components, type).empty()) {
+        throw QuarnConversionModelException({}, ExceptionKind::INVALID_INPUT,
+                                            message);
+    }
+}
+
 template <typename Model>
 typename TypedModelMappings<Model>::type rebuild_topology(Model& model) {
     const ModelBuildTopologyParameters parameters{true};
@@ -253,18 +264,12 @@ SectionMappings add_sharp_features(Section& model, double angle) {
     const auto corner_collection = add_sharp_corners(
         model, builder, internal::find_sharp_line_vertices(model, threshold));
     auto mappings = rebuild_topology(model);
-    if (!listed(mappings.added_components, CORNER).empty()) {
-        throw QuarnConversionModelException(
-            {}, ExceptionKind::INVALID_INPUT,
-            "[add_sharp_features] Conversion from unique vertices should not "
-            "add corner not registered as sharp feature");
-    }
-    if (!listed(mappings.added_components, LINE).empty()) {
-        throw QuarnConversionModelException(
-            {}, ExceptionKind::INVALID_INPUT,
-            "[add_sharp_features] Conversion from unique vertices should not "
-            "add line not registered as sharp feature");
-    }
+    refuse_added(mappings, CORNER,
+                 "[add_sharp_features] Conversion from unique vertices should "
+                 "not add corner not registered as sharp feature");
+    refuse_added(mappings, LINE,
+                 "[add_sharp_features] Conversion from unique vertices should "
+                 "not add line not registered as sharp feature");
     if (corner_collection) {
         hand_over_corners(model, *corner_collection, mappings);
     }
@@ -285,20 +290,14 @@ BRepMappings remove_sharp_features(BRep& model) {
             "] should not have been added to the model when removing sharp "
             "features");
     }
-    if (!added_corners.empty()) {
-        throw QuarnConversionModelException(
-            {}, ExceptionKind::INVALID_INPUT,
-            "[remove_sharp_features] Conversion from unique vertices after "
-            "removing sharp features should not add corners unmapped to "
-            "previous ones");
-    }
-    if (!listed(mappings.added_components, LINE).empty()) {
-        throw QuarnConversionModelException(
-            {}, ExceptionKind::INVALID_INPUT,
-            "[remove_sharp_features] Conversion from unique vertices after "
-            "removing sharp features should not add lines unmapped to "
-            "previous ones");
-    }
+    refuse_added(mappings, CORNER,
+                 "[remove_sharp_features] Conversion from unique vertices "
+                 "after removing sharp features should not add corners "
+                 "unmapped to previous ones");
+    refuse_added(mappings, LINE,
+                 "[remove_sharp_features] Conversion from unique vertices "
+                 "after removing sharp features should not add lines unmapped "
+                 "to previous ones");
     internal::append_components(mappings.removed_components, removed);
     return mappings;
 }

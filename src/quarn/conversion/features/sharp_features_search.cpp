@@ -170,6 +170,22 @@ void run_on_threads(index_t nb_threads, const Work& work) {
     tbb::task_arena arena{static_cast<int>(nb_threads)};
     arena.execute(work);
 }
+
+// Runs `search(component, result)` for every component of `components` in
+// parallel, each writing only its own result, on at most `nb_threads`
+// threads (0: the machine's); results come back in component order.
+template <typename Result, typename Components, typename Search>
+std::vector<Result> search_components(const Components& components,
+                                      index_t nb_threads,
+                                      const Search& search) {
+    std::vector<Result> results(components.size());
+    run_on_threads(nb_threads, [&] {
+        tbb::parallel_for(index_t{0}, components.size(), [&](index_t c) {
+            search(components[c], results[c]);
+        });
+    });
+    return results;
+}
 } // namespace
 
 double sharpness_threshold(double angle, const char* operation) {
@@ -186,38 +202,28 @@ double sharpness_threshold(double angle, const char* operation) {
 std::vector<SharpSurfaceEdges> find_sharp_surface_edges(const BRep& model,
                                                         double threshold,
                                                         index_t nb_threads) {
-    const auto surfaces = model.surfaces();
-    std::vector<SharpSurfaceEdges> results(surfaces.size());
-    run_on_threads(nb_threads, [&] {
-        tbb::parallel_for(index_t{0}, surfaces.size(), [&](index_t s) {
-            const auto& surface = surfaces[s];
-            results[s].surface = surface.id();
+    return search_components<SharpSurfaceEdges>(
+        model.surfaces(), nb_threads,
+        [threshold](const Surface<3>& surface, SharpSurfaceEdges& found) {
+            found.surface = surface.id();
             if (surface.is_active()) {
-                results[s].edges =
-                    sharp_polygon_edges(surface.mesh(), threshold);
+                found.edges = sharp_polygon_edges(surface.mesh(), threshold);
             }
         });
-    });
-    return results;
 }
 
 template <typename Model>
 std::vector<SharpLineVertices> find_sharp_line_vertices(const Model& model,
                                                         double threshold,
                                                         index_t nb_threads) {
-    const auto lines = model.lines();
-    std::vector<SharpLineVertices> results(lines.size());
-    run_on_threads(nb_threads, [&] {
-        tbb::parallel_for(index_t{0}, lines.size(), [&](index_t l) {
-            const auto& line = lines[l];
-            results[l].line = line.id();
+    return search_components<SharpLineVertices>(
+        model.lines(), nb_threads,
+        [threshold](const Line<Model::dim>& line, SharpLineVertices& found) {
+            found.line = line.id();
             if (line.is_active()) {
-                results[l].vertices =
-                    sharp_curve_vertices(line.mesh(), threshold);
+                found.vertices = sharp_curve_vertices(line.mesh(), threshold);
             }
         });
-    });
-    return results;
 }
 
 template QUARN_CONVERSION_API std::vector<SharpLineVertices>
