@@ -1,6 +1,7 @@
 #include <quarn/model/detail/vertex_fans.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include <absl/container/inlined_vector.h>
 
@@ -13,15 +14,16 @@ namespace {
 using quarn::index_t;
 using quarn::local_index_t;
 
-// Groups `elements` (around one vertex) into fans: `neighbors(i)` lists the
-// elements adjacent to element i through a side containing the vertex.
-// Returns the fan of each element, fans numbered from the lowest element.
+// Groups `elements` (around one vertex, sorted) into fans:
+// `neighbors(i)` lists the elements adjacent to element i through a side
+// containing the vertex. Fills `fan` with the fan of each element, fans
+// numbered from the lowest element, and returns the number of fans;
+// `stack` is scratch space.
 template <typename Neighbors>
-std::vector<index_t> fans(const std::vector<index_t>& elements,
-                          Neighbors neighbors) {
-    std::vector<index_t> fan(elements.size(), quarn::NO_ID);
+index_t group_fans(const std::vector<index_t>& elements, Neighbors neighbors,
+                   std::vector<index_t>& fan, std::vector<std::size_t>& stack) {
+    fan.assign(elements.size(), quarn::NO_ID);
     index_t nb_fans = 0;
-    std::vector<std::size_t> stack;
     for (std::size_t first = 0; first < elements.size(); ++first) {
         if (fan[first] != quarn::NO_ID) {
             continue;
@@ -47,40 +49,48 @@ std::vector<index_t> fans(const std::vector<index_t>& elements,
         }
         ++nb_fans;
     }
-    return fan;
+    return nb_fans;
 }
 
-// Splits the vertices whose elements form several fans. `around(v)` gives
-// the (element, local vertex) pairs of v, `neighbors(element, v)` the
-// elements adjacent through sides containing v, `move(element, local, w)`
-// re-points a local vertex.
+// Splits the vertices whose elements form several fans. `around(v, out)`
+// fills `out` with the (element, local vertex) pairs of v,
+// `neighbors(element, v)` gives the elements adjacent through sides
+// containing v, `move(element, local, w)` re-points a local vertex. The
+// scratch vectors live across vertices: one pass over a million vertices
+// would otherwise allocate several million times.
 template <typename Mesh, typename Builder, typename Around, typename Neighbors,
           typename Move>
 std::vector<std::pair<index_t, index_t>>
 split_fans(const Mesh& mesh, Builder& builder, Around around,
            Neighbors neighbors, Move move) {
     std::vector<std::pair<index_t, index_t>> created;
+    std::vector<std::pair<index_t, local_index_t>> incident;
+    std::vector<index_t> elements;
+    std::vector<index_t> fan;
+    std::vector<std::size_t> stack;
+    std::vector<index_t> vertex_of_fan;
     const auto nb_vertices = mesh.nb_vertices();
     for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
-        auto incident = around(vertex);
+        incident.clear();
+        around(vertex, incident);
         if (incident.size() < 2) {
             continue;
         }
         std::sort(incident.begin(), incident.end());
-        std::vector<index_t> elements;
+        elements.clear();
         for (const auto& [element, local] : incident) {
             if (elements.empty() || elements.back() != element) {
                 elements.push_back(element);
             }
         }
-        const auto fan = fans(elements, [&](index_t element) {
-            return neighbors(element, vertex);
-        });
-        const auto nb_fans = *std::max_element(fan.begin(), fan.end()) + 1;
+        const auto nb_fans = group_fans(
+            elements,
+            [&](index_t element) { return neighbors(element, vertex); }, fan,
+            stack);
         if (nb_fans < 2) {
             continue;
         }
-        std::vector<index_t> vertex_of_fan(nb_fans, vertex);
+        vertex_of_fan.assign(nb_fans, vertex);
         for (index_t f = 1; f < nb_fans; ++f) {
             vertex_of_fan[f] = builder.create_point(mesh.point(vertex));
             mesh.vertex_attribute_manager().assign_attribute_value(
@@ -102,42 +112,146 @@ split_fans(const Mesh& mesh, Builder& builder, Around around,
 
 namespace quarn {
 namespace detail {
+// Surfaces take one linear pass instead of a search around each vertex:
+// the polygon corners are joined (union-find) when they hold the same
+// vertex in one polygon or face each other across an adjacency, so that
+// the corners of one fan share a root; then each vertex walks its corners
+// in polygon order, which numbers its fans from the lowest polygon.
 template <index_t dimension>
 std::vector<std::pair<index_t, index_t>>
 split_vertex_fans(const SurfaceMesh<dimension>& mesh,
                   SurfaceMeshBuilder<dimension>& builder) {
-    return split_fans(
-        mesh, builder,
-        [&mesh](index_t vertex) {
-            std::vector<std::pair<index_t, local_index_t>> incident;
-            for (const auto& around : mesh.polygons_around_vertex(vertex)) {
-                // Every position of the vertex in the polygon.
-                const auto vertices = mesh.polygon_vertices(around.polygon_id);
-                for (local_index_t v = 0; v < vertices.size(); ++v) {
-                    if (vertices[v] == vertex) {
-                        incident.emplace_back(around.polygon_id, v);
-                    }
+    const auto nb_polygons = mesh.nb_polygons();
+    const auto nb_vertices = mesh.nb_vertices();
+    // Corner c of polygon p is first_corner[p] + c.
+    std::vector<index_t> first_corner(nb_polygons + 1, 0);
+    for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+        first_corner[polygon + 1] =
+            first_corner[polygon] + mesh.nb_polygon_vertices(polygon);
+    }
+    const auto nb_corners = first_corner.back();
+    std::vector<index_t> corner_vertex(nb_corners);
+    for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+        const auto vertices = mesh.polygon_vertices(polygon);
+        std::copy(vertices.begin(), vertices.end(),
+                  corner_vertex.begin() + first_corner[polygon]);
+    }
+    std::vector<index_t> parent(nb_corners);
+    std::iota(parent.begin(), parent.end(), index_t{0});
+    const auto root = [&parent](index_t corner) {
+        while (parent[corner] != corner) {
+            parent[corner] = parent[parent[corner]];
+            corner = parent[corner];
+        }
+        return corner;
+    };
+    const auto join = [&](index_t a, index_t b) {
+        a = root(a);
+        b = root(b);
+        if (a != b) {
+            parent[std::max(a, b)] = std::min(a, b);
+        }
+    };
+    // The corner of `polygon` holding `vertex`, or NO_ID.
+    const auto corner_of = [&](index_t polygon, index_t vertex) {
+        for (auto c = first_corner[polygon]; c < first_corner[polygon + 1];
+             ++c) {
+            if (corner_vertex[c] == vertex) {
+                return c;
+            }
+        }
+        return NO_ID;
+    };
+    for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+        const auto first = first_corner[polygon];
+        const auto size = first_corner[polygon + 1] - first;
+        for (index_t c = 0; c < size; ++c) {
+            const auto vertex = corner_vertex[first + c];
+            // A vertex repeated in the polygon: one element of its fans.
+            const auto same = corner_of(polygon, vertex);
+            if (same != first + c) {
+                join(same, first + c);
+            }
+            const auto adjacent =
+                mesh.polygon_adjacent({polygon, static_cast<local_index_t>(c)});
+            if (!adjacent) {
+                continue;
+            }
+            // Edge c runs from corner c to the next one.
+            const auto next = first + (c + 1 == size ? 0 : c + 1);
+            for (const auto corner : {first + c, next}) {
+                const auto across = corner_of(*adjacent, corner_vertex[corner]);
+                if (across != NO_ID) {
+                    join(corner, across);
                 }
             }
-            return incident;
-        },
-        [&mesh](index_t polygon, index_t vertex) {
-            absl::InlinedVector<index_t, 4> adjacent;
-            const auto nb_edges = mesh.nb_polygon_edges(polygon);
-            for (local_index_t e = 0; e < nb_edges; ++e) {
-                const auto vertices = mesh.polygon_edge_vertices({polygon, e});
-                if (vertices[0] != vertex && vertices[1] != vertex) {
-                    continue;
-                }
-                if (const auto other = mesh.polygon_adjacent({polygon, e})) {
-                    adjacent.push_back(*other);
-                }
+        }
+    }
+    // Corners of each vertex in polygon order (counting sort).
+    std::vector<index_t> vertex_offsets(nb_vertices + 1, 0);
+    for (const auto vertex : corner_vertex) {
+        ++vertex_offsets[vertex + 1];
+    }
+    for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
+        vertex_offsets[vertex + 1] += vertex_offsets[vertex];
+    }
+    std::vector<index_t> vertex_corners(nb_corners);
+    {
+        auto cursor = vertex_offsets;
+        for (index_t corner = 0; corner < nb_corners; ++corner) {
+            vertex_corners[cursor[corner_vertex[corner]]++] = corner;
+        }
+    }
+    std::vector<std::pair<index_t, index_t>> created;
+    // Roots of the fans of one vertex, and the vertex each fan takes.
+    absl::InlinedVector<index_t, 4> fan_roots;
+    absl::InlinedVector<index_t, 4> fan_vertices;
+    for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
+        const auto begin = vertex_offsets[vertex];
+        const auto end = vertex_offsets[vertex + 1];
+        if (end - begin < 2) {
+            continue;
+        }
+        fan_roots.clear();
+        fan_vertices.clear();
+        for (auto k = begin; k < end; ++k) {
+            const auto fan = root(vertex_corners[k]);
+            if (std::find(fan_roots.begin(), fan_roots.end(), fan) ==
+                fan_roots.end()) {
+                fan_roots.push_back(fan);
             }
-            return adjacent;
-        },
-        [&builder](index_t polygon, local_index_t local, index_t vertex) {
-            builder.set_polygon_vertex({polygon, local}, vertex);
-        });
+        }
+        if (fan_roots.size() < 2) {
+            continue;
+        }
+        fan_vertices.push_back(vertex);
+        for (std::size_t f = 1; f < fan_roots.size(); ++f) {
+            const auto copy = builder.create_point(mesh.point(vertex));
+            mesh.vertex_attribute_manager().assign_attribute_value(vertex,
+                                                                   copy);
+            created.emplace_back(vertex, copy);
+            fan_vertices.push_back(copy);
+        }
+        for (auto k = begin; k < end; ++k) {
+            const auto corner = vertex_corners[k];
+            const auto f = static_cast<std::size_t>(
+                std::find(fan_roots.begin(), fan_roots.end(), root(corner)) -
+                fan_roots.begin());
+            if (f == 0) {
+                continue;
+            }
+            // The polygon of the corner: corners come in polygon order.
+            const auto polygon = static_cast<index_t>(
+                std::upper_bound(first_corner.begin(), first_corner.end(),
+                                 corner) -
+                first_corner.begin() - 1);
+            builder.set_polygon_vertex(
+                {polygon,
+                 static_cast<local_index_t>(corner - first_corner[polygon])},
+                fan_vertices[f]);
+        }
+    }
+    return created;
 }
 
 template <index_t dimension>
@@ -146,12 +260,11 @@ split_vertex_fans(const SolidMesh<dimension>& mesh,
                   SolidMeshBuilder<dimension>& builder) {
     return split_fans(
         mesh, builder,
-        [&mesh](index_t vertex) {
-            std::vector<std::pair<index_t, local_index_t>> incident;
+        [&mesh](index_t vertex,
+                std::vector<std::pair<index_t, local_index_t>>& incident) {
             for (const auto& around : mesh.polyhedra_around_vertex(vertex)) {
                 incident.emplace_back(around.polyhedron_id, around.vertex_id);
             }
-            return incident;
         },
         [&mesh](index_t polyhedron, index_t vertex) {
             absl::InlinedVector<index_t, 8> adjacent;
