@@ -55,3 +55,16 @@ def test_border_curve_follows_the_border(dimension):
         mesh)
     # Six unit edges around the 2 x 1 rectangle, on its six vertices.
     assert (curve.nb_vertices(), curve.nb_edges()) == (6, 6)
+
+
+def test_keyword_arguments_are_refused():
+    solid = quarn.solid(*cube_arrays())
+    surface = quarn.surface(*grid_arrays(1, 1))
+    for call in (
+            lambda: conversion.convert_solid_elements_into_brep(
+                solid, corner_vertices=[], line_edges=[], surface_facets=[]),
+            lambda: conversion.surface_facets_from_attribute(
+                solid, attribute_name=quarn.REGION_ATTRIBUTE),
+            lambda: conversion.curve_from_surface_borders2d(surface=surface)):
+        with pytest.raises(TypeError):
+            call()
