@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
+
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/identification/corners_lines_identifier.h>
@@ -115,9 +117,14 @@ private:
                 lines_to_split.push_back(line);
             }
         }
-        std::sort(lines_to_split.begin(), lines_to_split.end());
+        // Each line once, in the order met (unique vertex order), so that
+        // two runs cut the lines and number their pieces alike.
+        absl::flat_hash_set<uuid> listed;
         lines_to_split.erase(
-            std::unique(lines_to_split.begin(), lines_to_split.end()),
+            std::remove_if(lines_to_split.begin(), lines_to_split.end(),
+                           [&listed](const uuid& line) {
+                               return !listed.insert(line).second;
+                           }),
             lines_to_split.end());
         identifier_.split_lines_by_corners(initial_.lines(), lines_to_split);
     }

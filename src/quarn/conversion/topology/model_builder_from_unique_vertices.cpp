@@ -103,7 +103,8 @@ private:
     }
 
     Model& model_;
-    const ModelBuildTopologyParameters& parameters_;
+    // A copy: the caller's record may be a temporary.
+    const ModelBuildTopologyParameters parameters_;
     const internal::InitialComponents initial_;
     bool updated_{false};
 };

@@ -26,8 +26,8 @@ namespace quarn {
 // first. update_model() then identifies everything and returns the
 // record.
 //
-// Keeps references to `model` and `parameters`: both must outlive the
-// builder. Not copyable. Nothing is rolled back when a step throws.
+// Keeps a reference to `model`, which must outlive the builder, and a
+// copy of `parameters`. Not copyable. Nothing is rolled back when a step throws.
 // Instantiated for Section and BRep.
 template <typename Model>
 class QUARN_CONVERSION_API ModelBuilderFromUniqueVertices {

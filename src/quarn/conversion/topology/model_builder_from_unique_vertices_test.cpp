@@ -22,9 +22,9 @@ TEST(ModelBuilderFromUniqueVertices, UpdateRunsOnce) {
     const auto surface =
         testing::add_surface(section, builder, points, {{0, 1, 2}});
     const auto snapshot = testing::snapshot_model(section);
-    const ModelBuildTopologyParameters parameters{false};
-    ModelBuilderFromUniqueVertices<Section> reconstruction{section,
-                                                           parameters};
+    // A temporary record: the builder keeps a copy, not a reference.
+    ModelBuilderFromUniqueVertices<Section> reconstruction{
+        section, ModelBuildTopologyParameters{false}};
     const auto mappings = reconstruction.update_model();
     testing::expect_mapping_contract(snapshot, section, mappings);
     EXPECT_EQ(mappings.unchanged_components.at(ComponentType{"Surface"}),
