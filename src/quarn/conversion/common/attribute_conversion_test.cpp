@@ -49,12 +49,11 @@ TEST(ConvertSurfaceIntoSectionFromAttribute, RegionsBecomeSurfaces) {
         // Polygon edges cut in the caller's mesh.
         index_t nb_cut;
     };
-    for (const auto& test :
-         {Case{"two regions", {1., 1., 2., 2.}, 2, 2},
-          Case{"one region", {4., 4., 4., 4.}, 1, 0},
-          // A NaN differs from every value: triangle 1 is cut from its only
-          // neighbour, triangle 0.
-          Case{"a NaN polygon", {1., nan, 1., 1.}, 2, 2}}) {
+    for (const auto& test : {Case{"two regions", {1., 1., 2., 2.}, 2, 2},
+                             Case{"one region", {4., 4., 4., 4.}, 1, 0},
+                             // A NaN differs from every value: triangle 1 is
+                             // cut from its only neighbour, triangle 0.
+                             Case{"a NaN polygon", {1., nan, 1., 1.}, 2, 2}}) {
         SCOPED_TRACE(test.name);
         auto mesh = two_squares();
         auto region = mesh->polygon_attribute_manager()
@@ -74,6 +73,25 @@ TEST(ConvertSurfaceIntoSectionFromAttribute, RegionsBecomeSurfaces) {
             nb_polygons += surface.mesh().nb_polygons();
         }
         EXPECT_EQ(nb_polygons, 4u);
+        // Every input polygon reaches existing polygons: through its
+        // entries, or as itself when it has none.
+        const auto& polygons = result.mesh_elements.surfaces;
+        for (index_t p = 0; p < 4; ++p) {
+            const MeshElement input{mesh->id(), p};
+            const auto outputs =
+                polygons.has_mapping_input(input)
+                    ? polygons.in2out(input)
+                    : GenericMapping<MeshElement, MeshElement>::OutputList{
+                          input};
+            ASSERT_FALSE(outputs.empty()) << "polygon " << p;
+            for (const auto& output : outputs) {
+                ASSERT_TRUE(section.has_surface(output.component_id))
+                    << "polygon " << p;
+                EXPECT_LT(
+                    output.element,
+                    section.surface(output.component_id).mesh().nb_polygons());
+            }
+        }
         if (test.nb_surfaces == 2) {
             // The cut is a line bounding both surfaces.
             index_t shared = 0;
