@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <metis.h>
 
@@ -70,6 +71,32 @@ DualGraph build_dual_graph(const quarn::SolidMesh<3>& solid) {
     return graph;
 }
 
+// Tells whether every polyhedron is reached from the first one through the
+// graph (a solid without polyhedra is connected).
+bool is_connected(const DualGraph& graph, index_t nb_polyhedra) {
+    if (nb_polyhedra == 0) {
+        return true;
+    }
+    std::vector<bool> reached(nb_polyhedra, false);
+    std::vector<idx_t> stack{0};
+    reached[0] = true;
+    index_t nb_reached = 1;
+    while (!stack.empty()) {
+        const auto polyhedron = stack.back();
+        stack.pop_back();
+        for (auto k = graph.offsets[polyhedron];
+             k < graph.offsets[polyhedron + 1]; ++k) {
+            const auto neighbour = graph.adjacency[k];
+            if (!reached[neighbour]) {
+                reached[neighbour] = true;
+                ++nb_reached;
+                stack.push_back(neighbour);
+            }
+        }
+    }
+    return nb_reached == nb_polyhedra;
+}
+
 const char* metis_error_name(int code) {
     switch (code) {
     case METIS_ERROR_INPUT:
@@ -106,6 +133,11 @@ std::vector<idx_t> metis_parts(const quarn::SolidMesh<3>& solid,
                 "METIS_SetDefaultOptions", nb_polyhedra, nb_parts);
     options[METIS_OPTION_SEED] = SEED;
     options[METIS_OPTION_NUMBERING] = 0;
+    // Left to itself, k-way METIS scatters small parts into pieces that
+    // meet along edges, at vertices or not at all. It keeps each part in
+    // one piece when asked, but refuses the demand (an input error) on a
+    // disconnected graph. Recursive bisection ignores the option.
+    options[METIS_OPTION_CONTIG] = is_connected(graph, nb_polyhedra) ? 1 : 0;
     auto nb_vertices = static_cast<idx_t>(nb_polyhedra);
     idx_t nb_constraints = 1;
     auto parts_wanted = static_cast<idx_t>(nb_parts);

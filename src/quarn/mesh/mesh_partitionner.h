@@ -24,9 +24,12 @@ struct PartitionnerParameters {
 // solid has at least `nb_parts` polyhedra; with fewer, polyhedron i makes
 // up part i alone and the last parts stay empty (all of them for a solid
 // without polyhedra). One part takes every polyhedron without METIS.
-// Disconnected solids are fine. Throws OpenQuarnMeshException (kind 0)
-// when nb_parts is 0 or the counts exceed METIS's 32-bit indices, and
-// (kind 1) when METIS reports a failure.
+// On a solid whose polyhedra are all joined through facets, METIS is
+// asked for parts joined likewise (a part touching the rest of itself
+// through edges or vertices only would make several volumes); a
+// disconnected solid is partitioned without that demand. Throws
+// OpenQuarnMeshException (kind 0) when nb_parts is 0 or the counts exceed
+// METIS's 32-bit indices, and (kind 1) when METIS reports a failure.
 QUARN_MESH_API std::vector<std::vector<index_t>>
 mesh_partitionner(const SolidMesh<3>& solid,
                   const PartitionnerParameters& parameters);

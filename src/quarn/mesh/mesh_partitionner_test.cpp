@@ -86,14 +86,21 @@ void expect_partition(const Parts& parts, index_t nb_polyhedra) {
               static_cast<long>(nb_polyhedra));
 }
 
-// Number of facet adjacencies between polyhedra of different parts.
-index_t edge_cut(const SolidMesh<3>& solid, const Parts& parts) {
+// The part of every polyhedron.
+std::vector<std::size_t> parts_of(const SolidMesh<3>& solid,
+                                  const Parts& parts) {
     std::vector<std::size_t> part_of(solid.nb_polyhedra());
     for (std::size_t part = 0; part < parts.size(); ++part) {
         for (const auto polyhedron : parts[part]) {
             part_of[polyhedron] = part;
         }
     }
+    return part_of;
+}
+
+// Number of facet adjacencies between polyhedra of different parts.
+index_t edge_cut(const SolidMesh<3>& solid, const Parts& parts) {
+    const auto part_of = parts_of(solid, parts);
     index_t cut = 0;
     for (index_t p = 0; p < solid.nb_polyhedra(); ++p) {
         for (local_index_t f = 0; f < solid.nb_polyhedron_facets(p); ++f) {
@@ -128,6 +135,60 @@ TEST(MeshPartitionner, CompactBalancedAndRepeatable) {
         EXPECT_LE(edge_cut(*block, parts), slab_cut * 3 / 2)
             << "parts are compact";
         EXPECT_EQ(mesh_partitionner(*block, {nb_parts}), parts);
+    }
+}
+
+// Number of parts made of several pieces joined through facets.
+index_t nb_scattered_parts(const SolidMesh<3>& solid, const Parts& parts) {
+    const auto part_of = parts_of(solid, parts);
+    index_t scattered = 0;
+    std::vector<bool> reached(solid.nb_polyhedra(), false);
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        if (parts[part].empty()) {
+            continue;
+        }
+        std::vector<index_t> stack{parts[part].front()};
+        reached[stack.front()] = true;
+        std::size_t nb_reached = 1;
+        while (!stack.empty()) {
+            const auto p = stack.back();
+            stack.pop_back();
+            for (local_index_t f = 0; f < solid.nb_polyhedron_facets(p); ++f) {
+                const auto adjacent = solid.polyhedron_adjacent({p, f});
+                if (adjacent && part_of[*adjacent] == part &&
+                    !reached[*adjacent]) {
+                    reached[*adjacent] = true;
+                    ++nb_reached;
+                    stack.push_back(*adjacent);
+                }
+            }
+        }
+        scattered += nb_reached != parts[part].size() ? 1 : 0;
+    }
+    return scattered;
+}
+
+TEST(MeshPartitionner, PartsOfAConnectedSolidAreInOnePiece) {
+    // Parts of a few polyhedra are where METIS, unasked, leaves pieces of
+    // a part touching the rest only along edges or at vertices.
+    struct Case {
+        index_t n;
+        index_t nb_parts;
+    };
+    for (const auto& [n, nb_parts] : std::vector<Case>{{3, 4},
+                                                       {4, 6},
+                                                       {4, 9},
+                                                       {4, 13},
+                                                       {5, 12},
+                                                       {6, 19},
+                                                       {6, 27},
+                                                       {8, 40}}) {
+        SCOPED_TRACE(std::to_string(n) + "^3 hexahedra into " +
+                     std::to_string(nb_parts));
+        const auto block = make_block(n);
+        const auto parts = mesh_partitionner(*block, {nb_parts});
+        expect_partition(parts, block->nb_polyhedra());
+        EXPECT_EQ(nb_scattered_parts(*block, parts), 0u);
     }
 }
 
