@@ -185,6 +185,57 @@ TEST(Segmentation, SegmentsInsideTheBlockAreMergedBackToo) {
         << "every polyhedron of the block comes from a segment";
 }
 
+TEST(Segmentation, ManySmallSegmentsKeepEveryPolyhedronOnce) {
+    // 384 unit-cube sixths cut for 24 threads: 19 segments of about 20
+    // tetrahedra, small enough for a segment to be scattered in pieces or
+    // to meet another one along a single edge.
+    auto brep = grid_brep({4, 4, 4});
+    const auto initial = brep.blocks()[0].id();
+    const auto initial_mesh = brep.blocks()[0].mesh().clone();
+    ASSERT_EQ(internal::segment_count(384, 24), 19u);
+    const auto added = checked(brep, [](BRep& model) {
+        return internal::add_brep_segmentation(model, 24);
+    });
+
+    // Segments in one piece each, one block each.
+    EXPECT_EQ(brep.nb_blocks(), 19u);
+    std::vector<index_t> blocks_per_segment(19, 0);
+    for (const auto& block : brep.blocks()) {
+        const auto& mesh = block.mesh();
+        const auto segment =
+            mesh.polyhedron_attribute_manager().find_attribute<index_t>(
+                SEGMENTATION_ID_NAME);
+        ASSERT_GT(mesh.nb_polyhedra(), 0u);
+        ASSERT_LT(segment->value(0), 19u);
+        ++blocks_per_segment[segment->value(0)];
+        for (index_t p = 1; p < mesh.nb_polyhedra(); ++p) {
+            EXPECT_EQ(segment->value(p), segment->value(0));
+        }
+    }
+    EXPECT_EQ(blocks_per_segment, std::vector<index_t>(19, 1));
+
+    // A line of one edge inside a cut surface is split at its middle with
+    // the tetrahedra around it, so a polyhedron may end in several halves;
+    // but every block polyhedron comes from exactly one initial one, and
+    // the pieces of each fill it exactly: nothing lost, nothing twice.
+    const auto& elements = added.mesh_elements.blocks;
+    std::vector<double> filled(384, 0.);
+    for (const auto& block : brep.blocks()) {
+        for (index_t p = 0; p < block.mesh().nb_polyhedra(); ++p) {
+            const MeshElement output{block.id(), p};
+            ASSERT_TRUE(elements.has_mapping_output(output));
+            const auto& inputs = elements.out2in(output);
+            ASSERT_EQ(inputs.size(), 1u);
+            ASSERT_EQ(inputs.front().component_id, initial);
+            filled[inputs.front().element] += block.mesh().polyhedron_volume(p);
+        }
+    }
+    for (index_t p = 0; p < 384; ++p) {
+        SCOPED_TRACE("polyhedron " + std::to_string(p));
+        EXPECT_NEAR(filled[p], initial_mesh->polyhedron_volume(p), 1e-9);
+    }
+}
+
 TEST(Segmentation, BlockTooSmallToSegmentIsLeftAlone) {
     // 6 tetrahedra: 6 / 10 segments.
     auto brep = grid_brep({1, 1, 1});

@@ -1,6 +1,7 @@
 #include <quarn/conversion/topology/non_manifold_edges_split.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -169,9 +170,16 @@ private:
         if constexpr (dim == 3) {
             for (const auto& [block, splits] : info.blocks) {
                 for (const auto& split : splits) {
-                    record_element_replacements(
-                        mappings_.mesh_elements.blocks, block, split.polyhedra,
-                        initial_.contains(block));
+                    // Solid splits report (replaced, new) pairs, the
+                    // reverse of polygon splits.
+                    std::vector<std::pair<index_t, index_t>> pairs;
+                    pairs.reserve(split.polyhedra.size());
+                    for (const auto& [replaced, created] : split.polyhedra) {
+                        pairs.emplace_back(created, replaced);
+                    }
+                    record_element_replacements(mappings_.mesh_elements.blocks,
+                                                block, pairs,
+                                                initial_.contains(block));
                 }
             }
         }
