@@ -23,6 +23,9 @@ inline constexpr std::string_view SEGMENTATION_ID_NAME{"segmentation_id"};
 // surfaces the rebuilding adds are grouped in collections named
 // "segmentation_collection" (one per type at most, only when not empty).
 // Blocks too small for two segments are left alone and get no attribute.
+// Where segments meet along a single mesh edge, the rebuilding may split
+// the polyhedra around that edge in two: `mesh_elements` maps each
+// initial polyhedron to all of its pieces.
 //
 // Throws what the partitioner, the attribute manager (an existing
 // "segmentation_id" of another type) and the rebuilding throw; blocks
