@@ -51,7 +51,7 @@ public:
         build_model_boundaries(section_, builder_);
         if (splits.empty()) {
             return {vertex_mapping(builder_.delete_isolated_vertices()),
-                    owner.mappings()};
+                    owner.take_mappings()};
         }
         return split_single_edge_lines(owner, splits, modifier);
     }
@@ -75,30 +75,19 @@ private:
         return edges;
     }
 
+    // Cuts the adjacency across every polygon edge lying on a line edge,
+    // found from the line edges themselves (a pass over all the polygon
+    // edges would look every one of them up in the edge table).
     void remove_adjacencies_on_edges(const std::vector<index_t>& line_edges) {
-        std::vector<bool> is_line(mesh_.edges().nb_edges(), false);
-        for (const auto edge : line_edges) {
-            is_line[edge] = true;
-        }
         auto builder = SurfaceMeshBuilder<2>::create(mesh_);
-        for (index_t polygon = 0; polygon < mesh_.nb_polygons(); ++polygon) {
-            for (local_index_t e = 0; e < mesh_.nb_polygon_edges(polygon);
-                 ++e) {
-                const PolygonEdge edge{polygon, e};
-                const auto adjacent = mesh_.polygon_adjacent_edge(edge);
-                if (!adjacent) {
-                    continue;
-                }
-                const auto index = mesh_.edges().edge_from_vertices(
-                    mesh_.polygon_edge_vertices(edge));
-                if (!index) {
-                    throw QuarnConversionModelException(
-                        {}, ExceptionKind::BROKEN_EXPECTATION,
-                        "[remove_adjacencies_on_edges] Should have found an "
-                        "edge from polygon edge vertices.");
-                }
-                if (is_line[*index]) {
-                    builder->unset_polygon_adjacent(edge);
+        const auto& edges = mesh_.edges();
+        for (const auto edge : line_edges) {
+            const auto& vertices = edges.edge_vertices(edge);
+            for (const auto& polygon_edge : mesh_.polygons_from_edge_vertices(
+                     vertices[0], vertices[1])) {
+                if (const auto adjacent =
+                        mesh_.polygon_adjacent_edge(polygon_edge)) {
+                    builder->unset_polygon_adjacent(polygon_edge);
                     builder->unset_polygon_adjacent(*adjacent);
                 }
             }
@@ -126,7 +115,7 @@ private:
         auto copy = triangulated_copy();
         auto copy_builder = TriangulatedSurfaceBuilder<2>::create(*copy);
         TriangulatedSurfaceModifier<2> copy_modifier{*copy, *copy_builder};
-        auto mappings = owner.mappings();
+        auto mappings = owner.take_mappings();
         absl::flat_hash_set<std::pair<index_t, index_t>> handled;
         for (const auto& split : splits) {
             const auto [u0, u1] = split.unique_vertices;

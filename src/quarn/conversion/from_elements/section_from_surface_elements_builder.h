@@ -42,7 +42,9 @@ public:
     // Runs the whole conversion. Throws QuarnConversionModelException
     // (kind 0) naming the first polygon that cannot be cut into triangles
     // when a line made of one edge has to be split, which needs a
-    // triangulated copy of the input mesh.
+    // triangulated copy of the input mesh. The element mapping moves into
+    // the result (a copy would double the peak memory of a large mesh):
+    // mappings() is empty afterwards.
     Result build_section_with_surface_mesh();
 
 private:
