@@ -43,6 +43,7 @@
 #include <quarn/mesh/graph_identifier.h>
 #include <quarn/mesh/repair_polygon_orientations.h>
 #include <quarn/mesh/solid_identifier.h>
+#include <quarn/mesh/solid_polyhedra_extraction.h>
 #include <quarn/mesh/split_along_solid_facets.h>
 #include <quarn/mesh/surface_identifier.h>
 #include <quarn/mesh/tetrahedral_solid_conversion.h>

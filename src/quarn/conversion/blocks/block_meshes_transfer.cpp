@@ -1,5 +1,6 @@
 #include <quarn/conversion/blocks/block_meshes_transfer.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <quarn/mesh/solid_identifier.h>
 #include <quarn/mesh/solid_mesh.h>
 #include <quarn/mesh/solid_mesh_builder.h>
+#include <quarn/mesh/solid_polyhedra_extraction.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/brep_builder.h>
 #include <quarn/model/brep_ray_tracing.h>
@@ -186,8 +188,9 @@ private:
         if (!ray_tracing_) {
             ray_tracing_ = std::make_unique<BRepRayTracing>(model_);
         }
-        std::vector<std::vector<bool>> deleted(
-            news.size(), std::vector<bool>(old_mesh.nb_polyhedra(), true));
+        // The polyhedra of each new block; lists, not a table of the
+        // whole old mesh per new block.
+        std::vector<std::vector<index_t>> kept(news.size());
         for (const auto& piece : pieces) {
             const auto sample = old_mesh.polyhedron_barycenter(piece.front());
             bool placed = false;
@@ -197,9 +200,7 @@ private:
                     continue;
                 }
                 placed = true;
-                for (const auto p : piece) {
-                    deleted[n][p] = false;
-                }
+                kept[n].insert(kept[n].end(), piece.begin(), piece.end());
             }
             if (!placed) {
                 throw QuarnConversionModelException(
@@ -213,29 +214,21 @@ private:
         for (std::size_t n = 0; n < news.size(); ++n) {
             const auto& target = model_.block(news[n]);
             const auto component = target.component_id();
-            builder_.update_block_mesh(target, old_mesh.clone());
-            auto mesh_builder = builder_.block_mesh_builder(target.id());
-            mesh_builder->set_id(uuid{});
-            for (index_t v = 0; v < old_mesh.nb_vertices(); ++v) {
-                const auto unique = model_.unique_vertex({old_component, v});
+            // In increasing order, as the old mesh numbers them.
+            std::sort(kept[n].begin(), kept[n].end());
+            auto extracted = extract_solid_polyhedra(old_mesh, kept[n]);
+            builder_.update_block_mesh(target, std::move(extracted.mesh));
+            const auto& sources = extracted.source_vertices;
+            for (index_t v = 0; v < sources.size(); ++v) {
+                const auto unique =
+                    model_.unique_vertex({old_component, sources[v]});
                 if (unique != NO_ID) {
                     builder_.set_unique_vertex({component, v}, unique);
                 }
+                vertices_.map({old_block.id(), sources[v]}, {target.id(), v});
             }
-            const auto polyhedra = mesh_builder->delete_polyhedra(deleted[n]);
-            const auto vertices = mesh_builder->delete_isolated_vertices();
-            builder_.update_unique_vertices(component, vertices);
-            for (index_t p = 0; p < polyhedra.size(); ++p) {
-                if (polyhedra[p] != NO_ID) {
-                    elements_.map({old_block.id(), p},
-                                  {target.id(), polyhedra[p]});
-                }
-            }
-            for (index_t v = 0; v < vertices.size(); ++v) {
-                if (vertices[v] != NO_ID) {
-                    vertices_.map({old_block.id(), v},
-                                  {target.id(), vertices[v]});
-                }
+            for (index_t p = 0; p < kept[n].size(); ++p) {
+                elements_.map({old_block.id(), kept[n][p]}, {target.id(), p});
             }
             // Pieces touching only through what was cut away now meet at
             // single vertices: give each its own.
