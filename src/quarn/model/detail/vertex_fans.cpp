@@ -152,10 +152,18 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
             parent[std::max(a, b)] = std::min(a, b);
         }
     };
+    // Triangles place their corners without reading the offsets: one
+    // memory access less per adjacency, in random order on a large mesh.
+    const bool triangles = nb_corners == 3 * std::size_t{nb_polygons};
+    const auto corners_begin = [&](index_t polygon) {
+        return triangles ? 3 * polygon : first_corner[polygon];
+    };
+    const auto corners_end = [&](index_t polygon) {
+        return triangles ? 3 * polygon + 3 : first_corner[polygon + 1];
+    };
     // The corner of `polygon` holding `vertex`, or NO_ID.
     const auto corner_of = [&](index_t polygon, index_t vertex) {
-        for (auto c = first_corner[polygon]; c < first_corner[polygon + 1];
-             ++c) {
+        for (auto c = corners_begin(polygon); c < corners_end(polygon); ++c) {
             if (corner_vertex[c] == vertex) {
                 return c;
             }
@@ -241,10 +249,12 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
                 continue;
             }
             // The polygon of the corner: corners come in polygon order.
-            const auto polygon = static_cast<index_t>(
-                std::upper_bound(first_corner.begin(), first_corner.end(),
-                                 corner) -
-                first_corner.begin() - 1);
+            const auto polygon =
+                triangles ? corner / 3
+                          : static_cast<index_t>(
+                                std::upper_bound(first_corner.begin(),
+                                                 first_corner.end(), corner) -
+                                first_corner.begin() - 1);
             builder.set_polygon_vertex(
                 {polygon,
                  static_cast<local_index_t>(corner - first_corner[polygon])},
