@@ -42,6 +42,25 @@ number_polyhedra(const SolidMesh<dimension>& source,
 } // namespace
 
 template <index_t dimension>
+index_t create_polyhedron_as(SolidMeshBuilder<dimension>& builder,
+                             const SolidMesh<dimension>& source,
+                             index_t polyhedron,
+                             absl::Span<const index_t> vertices) {
+    if (auto* tetrahedra =
+            dynamic_cast<TetrahedralSolidBuilder<dimension>*>(&builder)) {
+        // Same implementation, same local order: the same facets.
+        return tetrahedra->create_tetrahedron(
+            {vertices[0], vertices[1], vertices[2], vertices[3]});
+    }
+    std::vector<std::vector<local_index_t>> facets(
+        source.nb_polyhedron_facets(polyhedron));
+    for (local_index_t f = 0; f < facets.size(); ++f) {
+        facets[f] = source.polyhedron_facet_local_vertices({polyhedron, f});
+    }
+    return builder.create_polyhedron(vertices, facets);
+}
+
+template <index_t dimension>
 ExtractedPolyhedra<dimension>
 extract_solid_polyhedra(const SolidMesh<dimension>& source,
                         absl::Span<const index_t> polyhedra) {
@@ -64,26 +83,13 @@ extract_solid_polyhedra(const SolidMesh<dimension>& source,
         image.emplace(used[v], v);
         builder->create_point(source.point(used[v]));
     }
-    auto* tetrahedra =
-        dynamic_cast<TetrahedralSolidBuilder<dimension>*>(builder.get());
     PolyhedronVertices vertices;
-    std::vector<std::vector<local_index_t>> facets;
     for (const auto polyhedron : polyhedra) {
         vertices.clear();
         for (const auto vertex : source.polyhedron_vertices(polyhedron)) {
             vertices.push_back(image.at(vertex));
         }
-        if (tetrahedra) {
-            // Same implementation, same local order: the same facets.
-            tetrahedra->create_tetrahedron(
-                {vertices[0], vertices[1], vertices[2], vertices[3]});
-            continue;
-        }
-        facets.resize(source.nb_polyhedron_facets(polyhedron));
-        for (local_index_t f = 0; f < facets.size(); ++f) {
-            facets[f] = source.polyhedron_facet_local_vertices({polyhedron, f});
-        }
-        builder->create_polyhedron(vertices, facets);
+        create_polyhedron_as(*builder, source, polyhedron, vertices);
     }
     for (index_t i = 0; i < polyhedra.size(); ++i) {
         const auto polyhedron = polyhedra[i];
@@ -113,6 +119,10 @@ extract_solid_polyhedra(const SolidMesh<dimension>& source,
     return result;
 }
 
+template QUARN_MESH_API index_t create_polyhedron_as(SolidMeshBuilder<3>&,
+                                                     const SolidMesh<3>&,
+                                                     index_t,
+                                                     absl::Span<const index_t>);
 template QUARN_MESH_API ExtractedPolyhedra<3>
 extract_solid_polyhedra(const SolidMesh<3>&, absl::Span<const index_t>);
 } // namespace quarn

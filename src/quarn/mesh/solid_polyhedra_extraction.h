@@ -11,6 +11,8 @@
 namespace quarn {
 template <index_t dimension>
 class SolidMesh;
+template <index_t dimension>
+class SolidMeshBuilder;
 
 // A solid made of some polyhedra of another.
 template <index_t dimension>
@@ -35,4 +37,13 @@ template <index_t dimension>
 QUARN_MESH_API ExtractedPolyhedra<dimension>
 extract_solid_polyhedra(const SolidMesh<dimension>& source,
                         absl::Span<const index_t> polyhedra);
+
+// Appends to `builder` a polyhedron on its vertices `vertices` with the
+// local vertices and facets of `polyhedron` of `source`, whose
+// implementation the builder's mesh shares; returns its index. Tetrahedra
+// take the tetrahedron entry when the builder offers it.
+template <index_t dimension>
+QUARN_MESH_API index_t create_polyhedron_as(
+    SolidMeshBuilder<dimension>& builder, const SolidMesh<dimension>& source,
+    index_t polyhedron, absl::Span<const index_t> vertices);
 } // namespace quarn

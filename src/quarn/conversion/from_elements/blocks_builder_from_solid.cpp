@@ -8,7 +8,7 @@
 #include <quarn/mesh/solid_identifier.h>
 #include <quarn/mesh/solid_mesh.h>
 #include <quarn/mesh/solid_mesh_builder.h>
-#include <quarn/mesh/tetrahedral_solid_builder.h>
+#include <quarn/mesh/solid_polyhedra_extraction.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/brep_builder.h>
 
@@ -43,9 +43,7 @@ private:
         // solid per block would cost blocks x vertices.
         absl::flat_hash_map<index_t, index_t> block_vertex;
         block_vertex.reserve(block_.solid_polyhedra.size());
-        auto* tetrahedra = dynamic_cast<TetrahedralSolidBuilder<3>*>(&builder_);
         PolyhedronVertices vertices;
-        std::vector<std::vector<local_index_t>> facets;
         for (const auto polyhedron : block_.solid_polyhedra) {
             vertices.clear();
             for (const auto vertex : solid_.polyhedron_vertices(polyhedron)) {
@@ -57,19 +55,7 @@ private:
                 }
                 vertices.push_back(it->second);
             }
-            if (tetrahedra) {
-                // Same implementation as the solid, so the same local order
-                // gives the same facets.
-                tetrahedra->create_tetrahedron(
-                    {vertices[0], vertices[1], vertices[2], vertices[3]});
-                continue;
-            }
-            facets.resize(solid_.nb_polyhedron_facets(polyhedron));
-            for (local_index_t f = 0; f < facets.size(); ++f) {
-                facets[f] =
-                    solid_.polyhedron_facet_local_vertices({polyhedron, f});
-            }
-            builder_.create_polyhedron(vertices, facets);
+            create_polyhedron_as(builder_, solid_, polyhedron, vertices);
         }
     }
 
@@ -133,9 +119,8 @@ public:
         tbb::task_group tasks;
         for (index_t k = 0; k < groups.size(); ++k) {
             tasks.run([this, k, &result, &builders, &meshes] {
-                BlockMeshTask{solid_,          result.places, k,
-                              *meshes[k],      *builders[k],
-                              result.blocks[k]}
+                BlockMeshTask{solid_,     result.places, k,
+                              *meshes[k], *builders[k],  result.blocks[k]}
                     .run();
             });
         }
