@@ -263,6 +263,15 @@ void SurfaceEdges::delete_polygons(const std::vector<bool>& to_delete) {
     impl.purge_unused_edges();
 }
 
+void SurfaceEdges::permute_slots(const std::vector<index_t>& slot_sources) {
+    auto& slot_edges = impl_->slot_edges;
+    std::vector<index_t> permuted(slot_edges.size());
+    for (index_t slot = 0; slot < permuted.size(); ++slot) {
+        permuted[slot] = slot_edges[slot_sources[slot]];
+    }
+    slot_edges = std::move(permuted);
+}
+
 void SurfaceEdges::renumber_vertices(const std::vector<index_t>& old2new) {
     // Unused edges may name the deleted vertices: they go first. The
     // others join vertices some polygon uses, which all stay.

@@ -97,6 +97,10 @@ private:
     // removes the unused edges.
     void delete_polygons(const std::vector<bool>& to_delete);
 
+    // Follows the polygons moved by SurfacePolygons::permute_polygons,
+    // given the old slot of every new slot.
+    void permute_slots(const std::vector<index_t>& slot_sources);
+
     // Removes the unused edges, then renumbers the vertices.
     void renumber_vertices(const std::vector<index_t>& old2new);
 

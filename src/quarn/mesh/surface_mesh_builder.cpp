@@ -1,6 +1,7 @@
 #include <quarn/mesh/surface_mesh_builder.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
@@ -154,6 +155,34 @@ std::vector<index_t> SurfaceMeshBuilder<dimension>::delete_polygons(
     auto old2new = surface_.polygon_attributes_.delete_elements(to_delete);
     surface_.polygons_->delete_polygons(old2new);
     return old2new;
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::permute_polygons(
+    const std::vector<index_t>& old2new) {
+    const auto nb = surface_.nb_polygons();
+    std::vector<bool> taken(nb, false);
+    const auto refuse = [&](std::string_view why) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[SurfaceMeshBuilder::permute_polygons] ", why));
+    };
+    if (old2new.size() != nb) {
+        refuse(
+            concat(old2new.size(), " new indices given for ", nb, " polygons"));
+    }
+    for (const auto polygon : old2new) {
+        if (polygon >= nb || taken[polygon]) {
+            refuse(concat("Table is not a permutation: ", polygon,
+                          " is out of range or repeated"));
+        }
+        taken[polygon] = true;
+    }
+    surface_.polygon_attributes_.permute_elements(old2new);
+    const auto slot_sources = surface_.polygons_->permute_polygons(old2new);
+    if (surface_.edges_) {
+        surface_.edges_->permute_slots(slot_sources);
+    }
 }
 
 template class SurfaceMeshBuilder<2>;

@@ -78,6 +78,12 @@ public:
     // (kind 0) when the flag count is not the polygon count. Linear time.
     std::vector<index_t> delete_polygons(const std::vector<bool>& to_delete);
 
+    // Moves every polygon to its entry in `old2new`, with its vertices,
+    // adjacency, edges and attributes. Throws OpenQuarnMeshException
+    // (kind 0), changing nothing, when `old2new` is not a permutation of
+    // the polygon indices. Linear time.
+    void permute_polygons(const std::vector<index_t>& old2new);
+
 private:
     SurfaceMesh<dimension>& surface_;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/point_set_builder.h>
 #include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/mesh/surface_polygon_order.h>
 
 namespace quarn {
 namespace {
@@ -113,8 +115,8 @@ MeshesConversion<Model> convert_and_check(const Inputs<Model::dim>& inputs) {
             return convert_meshes_into_brep(meshes.point_sets, meshes.curves,
                                             meshes.surfaces);
         } else {
-            return convert_meshes_into_section(
-                meshes.point_sets, meshes.curves, meshes.surfaces);
+            return convert_meshes_into_section(meshes.point_sets, meshes.curves,
+                                               meshes.surfaces);
         }
     }();
     testing::expect_mapping_contract(snapshot, result.model, result.mappings);
@@ -142,8 +144,12 @@ void expect_same_ids(std::vector<uuid> actual, std::vector<uuid> expected) {
     EXPECT_EQ(actual, expected);
 }
 
-Point<2> p2(double x, double y) { return Point<2>({x, y}); }
-Point<3> p3(double x, double y, double z) { return Point<3>({x, y, z}); }
+Point<2> p2(double x, double y) {
+    return Point<2>({x, y});
+}
+Point<3> p3(double x, double y, double z) {
+    return Point<3>({x, y, z});
+}
 
 // Adds the faces of the box [lower, upper] as squares, except those whose
 // index (x low, x high, y low, y high, z low, z high) is in `skip`; every
@@ -203,8 +209,8 @@ TEST(MeshesConversion, VerticesCloserThanTheToleranceAreWelded) {
                           "] which is different from reference [0 0], they "
                           "will be colocalized on reference.");
             EXPECT_EQ(line.mesh().point(0), p2(0, 0));
-            EXPECT_TRUE(section.is_boundary(section.corner(point_set.id()),
-                                            line));
+            EXPECT_TRUE(
+                section.is_boundary(section.corner(point_set.id()), line));
         } else {
             EXPECT_TRUE(warnings.empty());
             EXPECT_EQ(section.nb_incidences(point_set.id()), 0u);
@@ -243,8 +249,7 @@ TEST(MeshesConversion, ColocatedPointsOfOnePointSetBecomeOneCorner) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].vertex, 0u);
     EXPECT_NE(first, vertices.in2out({point_set.id(), 1}));
-    EXPECT_EQ(section.corner(first[0].component_id).mesh().point(0),
-              p2(0, 0));
+    EXPECT_EQ(section.corner(first[0].component_id).mesh().point(0), p2(0, 0));
     EXPECT_TRUE(list_of(mappings.added_components, "Corner").empty());
     EXPECT_TRUE(list_of(mappings.unchanged_components, "Corner").empty());
     EXPECT_TRUE(list_of(mappings.removed_components, "Corner").empty());
@@ -380,6 +385,53 @@ TEST(MeshesConversion, DegenerateAndDuplicatedPolygonsAreRepaired) {
     EXPECT_EQ(section.lines()[0].mesh().nb_edges(), 6u);
 }
 
+// A large soup in random order is stored in space order: every polygon
+// is mapped to the polygon holding its points now.
+TEST(MeshesConversion, ShuffledSoupIsReorderedAndMapped) {
+    constexpr index_t n = 130;
+    Points<3> points;
+    for (index_t j = 0; j <= n; ++j) {
+        for (index_t i = 0; i <= n; ++i) {
+            points.push_back(p3(i, j, 0));
+        }
+    }
+    std::vector<std::vector<index_t>> triangles;
+    for (index_t j = 0; j < n; ++j) {
+        for (index_t i = 0; i < n; ++i) {
+            const auto v = j * (n + 1) + i;
+            triangles.push_back({v, v + 1, v + n + 2});
+            triangles.push_back({v, v + n + 2, v + n + 1});
+        }
+    }
+    std::mt19937 random{5};
+    std::shuffle(triangles.begin(), triangles.end(), random);
+    Inputs<3> inputs;
+    const auto& soup =
+        inputs.add_surface(points, triangles, "OpenQuarnTriangulatedSurface3D");
+    ASSERT_FALSE(has_spatially_coherent_polygon_order(soup));
+    const auto result = convert_and_check<BRep>(inputs);
+
+    const auto& mesh = result.model.surface(soup.id()).mesh();
+    ASSERT_EQ(mesh.nb_polygons(), triangles.size());
+    EXPECT_TRUE(has_spatially_coherent_polygon_order(mesh));
+    const auto& polygons = result.mappings.mesh_elements.surfaces;
+    index_t moved = 0;
+    for (index_t polygon = 0; polygon < triangles.size(); ++polygon) {
+        auto now = polygon;
+        if (polygons.has_mapping_input({soup.id(), polygon})) {
+            const auto& outputs = polygons.in2out({soup.id(), polygon});
+            ASSERT_EQ(outputs.size(), 1u);
+            now = outputs[0].element;
+            ++moved;
+        }
+        for (local_index_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(mesh.point(mesh.polygon_vertex({now, k})),
+                      soup.point(soup.polygon_vertex({polygon, k})));
+        }
+    }
+    EXPECT_GT(moved, triangles.size() / 2);
+}
+
 TEST(MeshesConversion, SingleEdgeLineInsideATriangulatedSurfaceIsSplit) {
     Inputs<2> inputs;
     // Four triangles around the centre; the line runs from the centre to
@@ -407,8 +459,7 @@ TEST(MeshesConversion, SingleEdgeLineInsideATriangulatedSurfaceIsSplit) {
         }
     }
     ASSERT_NE(middle, NO_ID);
-    EXPECT_EQ(section.component_mesh_vertices(middle, surface.id()).size(),
-              2u)
+    EXPECT_EQ(section.component_mesh_vertices(middle, surface.id()).size(), 2u)
         << "one per side of the line";
 
     const auto& mappings = result.mappings;
@@ -446,13 +497,12 @@ TEST(MeshesConversion, MeshesWithoutProperElementAreRemovedAndListed) {
          }},
         {"Surface",
          [](Inputs<2>& inputs) {
-             return inputs.add_surface({p2(0, 2), p2(1e-7, 2), p2(1, 2)},
-                                       {{0, 1, 2}})
+             return inputs
+                 .add_surface({p2(0, 2), p2(1e-7, 2), p2(1, 2)}, {{0, 1, 2}})
                  .id();
          }},
         {"Surface", [](Inputs<2>& inputs) {
-             return inputs.add_surface({p2(0, 2), p2(1, 2), p2(0, 3)}, {})
-                 .id();
+             return inputs.add_surface({p2(0, 2), p2(1, 2), p2(0, 3)}, {}).id();
          }}};
     for (const auto& [type, add] : cases) {
         SCOPED_TRACE(type);
@@ -498,8 +548,8 @@ TEST(MeshesConversion, BadInputIsRefused) {
     {
         Inputs<2> inputs;
         const auto& curve = inputs.add_curve({p2(0, 0), p2(1, 0)});
-        const auto& surface = inputs.add_surface(
-            {p2(0, 0), p2(1, 0), p2(0, 1)}, {{0, 1, 2}});
+        const auto& surface =
+            inputs.add_surface({p2(0, 0), p2(1, 0), p2(0, 1)}, {{0, 1, 2}});
         // Meshes made by copy share their uuid.
         auto copy = curve.clone();
         auto builder = EdgedCurveBuilder<2>::create(*copy);

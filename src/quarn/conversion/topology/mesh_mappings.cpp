@@ -1,5 +1,8 @@
 #include <quarn/conversion/topology/mesh_mappings.h>
 
+#include <utility>
+#include <vector>
+
 #include <quarn/basic/mesh_element.h>
 
 namespace quarn {
@@ -52,25 +55,46 @@ void record_copy(GenericMapping<Key>& mapping, const Key& original,
 template <typename Key>
 void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
                         absl::Span<const index_t> old2new, bool is_initial) {
-    // Increasing old indices: a renumbering compacts (old2new[m] <= m), so
-    // the new key of m was handled before m and is free to receive it.
+    // Three passes, so that a move never sees links another move of this
+    // renumbering made or erased: who reaches each moved key, then the
+    // links to the moved keys go, then the new links.
+    using Inputs = typename GenericMapping<Key>::InputList;
+    std::vector<std::pair<index_t, Inputs>> moves;
+    const auto was_empty = mapping.empty();
     for (index_t old = 0; old < old2new.size(); ++old) {
-        const auto now = old2new[old];
-        if (now == old) {
+        if (old2new[old] == old) {
             continue;
         }
         const Key old_key{component, old};
+        Inputs inputs;
+        if (!was_empty && mapping.has_mapping_output(old_key)) {
+            inputs = mapping.out2in(old_key);
+        } else if (is_initial &&
+                   (was_empty || !mapping.has_mapping_input(old_key))) {
+            // An initial key with outputs of its own is no longer `old`:
+            // the key now names something unrelated to it.
+            inputs.push_back(old_key);
+        }
+        moves.emplace_back(old, std::move(inputs));
+    }
+    if (!was_empty) {
+        for (const auto& move : moves) {
+            mapping.erase_out({component, move.first});
+        }
+    }
+    mapping.reserve(mapping.size_in() + moves.size());
+    for (const auto& [old, inputs] : moves) {
+        const auto now = old2new[old];
         if (now == NO_ID) {
-            record_replacement<Key>(mapping, old_key, {}, is_initial);
-        } else {
-            const Key new_key{component, now};
-            record_replacement<Key>(mapping, old_key, {&new_key, 1},
-                                    is_initial);
+            continue;
+        }
+        for (const auto& input : inputs) {
+            mapping.map(input, {component, now});
         }
     }
 }
 
-#define QUARN_MESH_MAPPINGS_INSTANTIATE(Key)                                    \
+#define QUARN_MESH_MAPPINGS_INSTANTIATE(Key)                                   \
     template QUARN_CONVERSION_API void keep_identity(GenericMapping<Key>&,     \
                                                      const Key&, bool);        \
     template QUARN_CONVERSION_API void record_replacement(                     \

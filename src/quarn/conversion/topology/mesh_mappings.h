@@ -41,8 +41,8 @@ QUARN_CONVERSION_API void record_copy(GenericMapping<Key>& mapping,
                                       bool is_initial);
 
 // Records the renumbering of the vertices or elements of `component`:
-// old index m is now old2new[m] (NO_ID: deleted). Entries keep pointing at
-// the same vertex or element.
+// old index m is now old2new[m] (NO_ID: deleted), a compaction or any
+// permutation. Entries keep pointing at the same vertex or element.
 template <typename Key>
 QUARN_CONVERSION_API void
 record_renumbering(GenericMapping<Key>& mapping, const uuid& component,

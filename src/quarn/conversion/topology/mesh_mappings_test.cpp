@@ -33,6 +33,24 @@ TEST(MeshMappings, RenumberingFollowsEveryEntry) {
         << "an unmoved vertex needs no entry";
 }
 
+// A permutation moves keys onto keys that move in turn: each must follow
+// what reached it before the renumbering, not what reaches it midway.
+TEST(MeshMappings, PermutationFollowsEveryEntryOnce) {
+    const uuid surface;
+    GenericMapping<MeshVertex> mapping;
+    const MeshVertex a{uuid{}, 0};
+    keep_identity(mapping, {surface, 2}, true);
+    mapping.map(a, {surface, 2});
+    record_renumbering<MeshVertex>(mapping, surface, {1, 2, 0}, true);
+
+    EXPECT_EQ(mapping.in2out({surface, 0}), (Outputs{{surface, 1}}));
+    EXPECT_EQ(mapping.in2out({surface, 1}), (Outputs{{surface, 2}}));
+    EXPECT_EQ(mapping.in2out({surface, 2}), (Outputs{{surface, 0}}));
+    EXPECT_EQ(mapping.in2out(a), (Outputs{{surface, 0}}));
+    EXPECT_EQ(mapping.size_in(), 4u);
+    EXPECT_EQ(mapping.size_out(), 3u);
+}
+
 TEST(MeshMappings, RenumberingOfAComponentMadeOnTheWayRecordsNoInput) {
     const uuid made;
     GenericMapping<MeshVertex> mapping;

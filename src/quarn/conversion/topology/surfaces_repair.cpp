@@ -14,6 +14,7 @@
 #include <quarn/conversion/topology/mesh_mappings.h>
 #include <quarn/mesh/repair_polygon_orientations.h>
 #include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/mesh/surface_polygon_order.h>
 #include <quarn/model/split_along_mesh_borders.h>
 
 namespace quarn {
@@ -39,6 +40,7 @@ public:
 
     // Returns false, leaving the rest, when no polygon is left.
     bool repair() {
+        order_polygons_in_space();
         delete_degenerate_polygons();
         delete_duplicated_polygons();
         if (mesh_.nb_polygons() == 0) {
@@ -62,6 +64,20 @@ private:
     index_t unique_vertex(index_t vertex) const {
         return vertex < unique_vertices_.size() ? unique_vertices_[vertex]
                                                 : NO_ID;
+    }
+
+    // Every later step walks the mesh by neighbourhood: a large mesh whose
+    // polygons come in random order (a shuffled soup) would make each of
+    // them wait on memory.
+    void order_polygons_in_space() {
+        constexpr index_t MIN_POLYGONS = 1u << 15;
+        if (mesh_.nb_polygons() < MIN_POLYGONS ||
+            has_spatially_coherent_polygon_order(mesh_)) {
+            return;
+        }
+        const auto old2new = spatial_polygon_order(mesh_);
+        mesh_builder_->permute_polygons(old2new);
+        record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
     }
 
     void delete_degenerate_polygons() {
@@ -196,8 +212,7 @@ void repair_surfaces(Model& model, ModelBuilder<Model>& builder,
 template QUARN_CONVERSION_API void repair_surfaces(Section&, SectionBuilder&,
                                                    SectionMappings&,
                                                    const InitialComponents&);
-template QUARN_CONVERSION_API void repair_surfaces(BRep&, BRepBuilder&,
-                                                   BRepMappings&,
-                                                   const InitialComponents&);
+template QUARN_CONVERSION_API void
+repair_surfaces(BRep&, BRepBuilder&, BRepMappings&, const InitialComponents&);
 } // namespace internal
 } // namespace quarn

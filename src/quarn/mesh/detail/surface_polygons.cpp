@@ -174,6 +174,54 @@ void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
     }
 }
 
+std::vector<index_t>
+SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new) {
+    const auto nb = nb_polygons();
+    std::vector<index_t> new2old(nb);
+    for (index_t polygon = 0; polygon < nb; ++polygon) {
+        new2old[old2new[polygon]] = polygon;
+    }
+    std::vector<index_t> offsets(nb + 1);
+    offsets[0] = 0;
+    for (index_t polygon = 0; polygon < nb; ++polygon) {
+        offsets[polygon + 1] =
+            offsets[polygon] + nb_polygon_vertices(new2old[polygon]);
+    }
+    std::vector<index_t> slot_sources(vertices_.size());
+    std::vector<index_t> vertices(vertices_.size());
+    std::vector<index_t> adjacent_polygons(vertices_.size());
+    std::vector<local_index_t> adjacent_edges(vertices_.size());
+    for (index_t polygon = 0; polygon < nb; ++polygon) {
+        auto source = offsets_[new2old[polygon]];
+        for (auto slot = offsets[polygon]; slot < offsets[polygon + 1];
+             ++slot, ++source) {
+            slot_sources[slot] = source;
+            vertices[slot] = vertices_[source];
+            const auto adjacent = adjacent_polygons_[source];
+            adjacent_polygons[slot] =
+                adjacent == NO_ID ? NO_ID : old2new[adjacent];
+            adjacent_edges[slot] = adjacent_edges_[source];
+        }
+    }
+    offsets_ = std::move(offsets);
+    vertices_ = std::move(vertices);
+    adjacent_polygons_ = std::move(adjacent_polygons);
+    adjacent_edges_ = std::move(adjacent_edges);
+    // Refilled in new polygon order, the lists come out sorted.
+    for (auto& incident : incident_polygons_) {
+        incident.clear();
+    }
+    for (index_t polygon = 0; polygon < nb; ++polygon) {
+        for (const auto vertex : polygon_vertices(polygon)) {
+            auto& incident = incident_polygons_[vertex];
+            if (incident.empty() || incident.back() != polygon) {
+                incident.push_back(polygon);
+            }
+        }
+    }
+    return slot_sources;
+}
+
 void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {
     for (auto& vertex : vertices_) {
         const auto renumbered = old2new[vertex];

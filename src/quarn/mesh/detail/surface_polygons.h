@@ -128,6 +128,11 @@ public:
     // numbers them) and clears adjacency towards removed polygons.
     void delete_polygons(const std::vector<index_t>& old2new);
 
+    // Moves every polygon to its entry in `old2new`, a permutation, with
+    // its vertices and adjacency; returns, for every new slot, its old
+    // slot.
+    std::vector<index_t> permute_polygons(const std::vector<index_t>& old2new);
+
     // Renumbers the vertices with `old2new`; removed vertices are used by
     // no polygon.
     void renumber_vertices(const std::vector<index_t>& old2new);

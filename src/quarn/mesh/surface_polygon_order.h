@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include <quarn/basic/index.h>
+#include <quarn/mesh/mesh_export.h>
+
+namespace quarn {
+template <index_t dimension>
+class SurfaceMesh;
+
+// Returns, for every polygon of `mesh`, a new index that orders the
+// polygons along a Z-order curve through their centres (quantized in the
+// mesh's bounding box), so that polygons close in space get close
+// indices; polygons with one key keep their relative order. O(n log n).
+template <index_t dimension>
+QUARN_MESH_API std::vector<index_t>
+spatial_polygon_order(const SurfaceMesh<dimension>& mesh);
+
+// Tells whether consecutive polygons of `mesh` mostly lie side by side:
+// false when over a quarter of the consecutive pairs have centres farther
+// apart than eight times the first edge of the first polygon of the pair.
+// Meshes with fewer than two polygons are coherent. Linear time.
+template <index_t dimension>
+QUARN_MESH_API bool
+has_spatially_coherent_polygon_order(const SurfaceMesh<dimension>& mesh);
+} // namespace quarn
