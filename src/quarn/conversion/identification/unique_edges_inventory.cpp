@@ -11,10 +11,12 @@
 
 namespace quarn {
 namespace internal {
-// Fills an inventory in three linear passes: number the unique edges and
-// count their polygon edges, place the polygon edges (in the order met)
-// by counting sort, then count the distinct polygons of each edge by
-// comparing the normalised cycles of its few polygons.
+// Fills an inventory in linear passes without hashing: gather the unique
+// vertex pair of every polygon edge, bucket the pairs by smaller vertex
+// (counting sort), number the distinct pairs of each small bucket, renumber
+// them in the order first met; then place the polygon edges by counting
+// sort and count the distinct polygons of each edge by comparing the
+// normalised cycles of its few polygons.
 class UniqueEdgesInventoryFiller {
     using Cycle = detail::VertexCycle<absl::InlinedVector<index_t, 8>>;
 
@@ -22,7 +24,8 @@ public:
     template <typename Model>
     static UniqueEdgesInventory fill(const Model& model) {
         UniqueEdgesInventoryFiller filler;
-        filler.number_edges(model);
+        filler.gather_pairs(model);
+        filler.number_edges();
         filler.place_polygon_edges(model);
         filler.count_polygons();
         return std::move(filler.inventory_);
@@ -30,20 +33,16 @@ public:
 
 private:
     template <typename Model>
-    void number_edges(const Model& model) {
+    void gather_pairs(const Model& model) {
         std::size_t nb_polygons = 0;
         for (const auto& surface : model.surfaces()) {
             inventory_.surfaces_.push_back(surface.id());
             polygon_bases_.push_back(static_cast<index_t>(nb_polygons));
             nb_polygons += surface.mesh().nb_polygons();
         }
-        // Triangles of closed or nearly closed surfaces share each edge with
-        // one neighbour: 3 / 2 edges per polygon.
-        inventory_.edge_indices_.reserve(nb_polygons * 3 / 2 + 16);
-        inventory_.edges_.reserve(nb_polygons * 3 / 2 + 16);
         cycle_offsets_.reserve(nb_polygons + 1);
         cycle_vertices_.reserve(nb_polygons * 3);
-        edge_of_.reserve(nb_polygons * 3);
+        pairs_.reserve(nb_polygons * 3);
         cycle_offsets_.push_back(0);
         for (const auto& surface : model.surfaces()) {
             const auto& mesh = surface.mesh();
@@ -74,26 +73,89 @@ private:
         cycle_vertices_.insert(cycle_vertices_.end(), cycle.vertices().begin(),
                                cycle.vertices().end());
         cycle_offsets_.push_back(static_cast<index_t>(cycle_vertices_.size()));
-        auto& edges = inventory_.edges_;
         const auto size = static_cast<index_t>(uniques.size());
         for (index_t e = 0; e < size; ++e) {
-            const auto first = uniques[e];
-            const auto second = uniques[(e + 1) % size];
-            if (first == second) {
-                edge_of_.push_back(NO_ID);
+            const auto [low, high] =
+                std::minmax(uniques[e], uniques[e + 1 == size ? 0 : e + 1]);
+            pairs_.push_back({low, high});
+            nb_unique_vertices_ = std::max(nb_unique_vertices_, high + 1);
+        }
+    }
+
+    // Numbers the distinct pairs (a pair on one vertex gets NO_ID) and
+    // builds the lookup by smaller vertex.
+    void number_edges() {
+        auto& offsets = inventory_.low_offsets_;
+        offsets.assign(nb_unique_vertices_ + 1, 0);
+        for (const auto& pair : pairs_) {
+            if (pair[0] != pair[1]) {
+                ++offsets[pair[0] + 1];
+            }
+        }
+        for (index_t v = 0; v < nb_unique_vertices_; ++v) {
+            offsets[v + 1] += offsets[v];
+        }
+        // Walk positions bucketed by smaller vertex, in walk order.
+        std::vector<index_t> bucketed(offsets.back());
+        {
+            auto cursor = offsets;
+            for (index_t walk = 0; walk < pairs_.size(); ++walk) {
+                const auto& pair = pairs_[walk];
+                if (pair[0] != pair[1]) {
+                    bucketed[cursor[pair[0]]++] = walk;
+                }
+            }
+        }
+        // Within each bucket: one provisional number per distinct larger
+        // vertex, given in bucket order; the bucket keeps its distinct
+        // (larger vertex, provisional number) entries, sorted.
+        edge_of_.assign(pairs_.size(), NO_ID);
+        auto& highs = inventory_.low_highs_;
+        highs.reserve(pairs_.size() / 2 + 16);
+        std::vector<index_t> provisional_pairs;
+        absl::InlinedVector<std::pair<index_t, index_t>, 16> bucket;
+        index_t kept_begin = 0;
+        for (index_t v = 0; v < nb_unique_vertices_; ++v) {
+            bucket.clear();
+            for (auto i = offsets[v]; i < offsets[v + 1]; ++i) {
+                bucket.emplace_back(pairs_[bucketed[i]][1], bucketed[i]);
+            }
+            // Stable on walk order: walk positions increase in the bucket.
+            std::sort(bucket.begin(), bucket.end());
+            offsets[v] = kept_begin;
+            for (std::size_t i = 0; i < bucket.size(); ++i) {
+                if (i == 0 || bucket[i].first != bucket[i - 1].first) {
+                    highs.push_back(
+                        {bucket[i].first,
+                         static_cast<index_t>(provisional_pairs.size())});
+                    provisional_pairs.push_back(bucket[i].second);
+                }
+                edge_of_[bucket[i].second] = highs.back()[1];
+            }
+            kept_begin = static_cast<index_t>(highs.size());
+        }
+        offsets[nb_unique_vertices_] = kept_begin;
+        // Final numbers in the order met.
+        std::vector<index_t> final_of(provisional_pairs.size(), NO_ID);
+        auto& edges = inventory_.edges_;
+        edges.reserve(provisional_pairs.size());
+        for (auto& edge : edge_of_) {
+            if (edge == NO_ID) {
                 continue;
             }
-            const auto [it, inserted] = inventory_.edge_indices_.try_emplace(
-                UniqueEdgesInventory::key(first, second),
-                static_cast<index_t>(edges.size()));
-            if (inserted) {
-                edges.push_back(
-                    {std::min(first, second), std::max(first, second)});
+            auto& number = final_of[edge];
+            if (number == NO_ID) {
+                number = static_cast<index_t>(edges.size());
+                edges.push_back(pairs_[provisional_pairs[edge]]);
                 counts_.push_back(0);
             }
-            ++counts_[it->second];
-            edge_of_.push_back(it->second);
+            edge = number;
+            ++counts_[number];
         }
+        for (auto& high : highs) {
+            high[1] = final_of[high[1]];
+        }
+        std::vector<std::array<index_t, 2>>().swap(pairs_);
     }
 
     template <typename Model>
@@ -163,17 +225,16 @@ private:
     // Normalised cycle of each polygon, stored once.
     std::vector<index_t> cycle_offsets_;
     std::vector<index_t> cycle_vertices_;
+    // Unique vertex pair, smaller first, of each polygon edge in walk
+    // order.
+    std::vector<std::array<index_t, 2>> pairs_;
+    index_t nb_unique_vertices_{0};
     // Unique edge of each polygon edge in walk order (NO_ID: zero length).
     std::vector<index_t> edge_of_;
     std::vector<index_t> counts_;
 };
 
 UniqueEdgesInventory::UniqueEdgesInventory() = default;
-
-std::uint64_t UniqueEdgesInventory::key(index_t first, index_t second) {
-    const auto [low, high] = std::minmax(first, second);
-    return (std::uint64_t{low} << 32) | high;
-}
 
 void UniqueEdgesInventory::check(index_t edge) const {
     if (edge >= edges_.size()) {
@@ -183,12 +244,21 @@ void UniqueEdgesInventory::check(index_t edge) const {
 
 std::optional<index_t> UniqueEdgesInventory::edge_index(
     const std::array<index_t, 2>& unique_vertices) const {
-    const auto it =
-        edge_indices_.find(key(unique_vertices[0], unique_vertices[1]));
-    if (it == edge_indices_.end()) {
+    const auto [low, high] =
+        std::minmax(unique_vertices[0], unique_vertices[1]);
+    if (low == high || low + 1 >= low_offsets_.size()) {
         return std::nullopt;
     }
-    return it->second;
+    const auto begin = low_highs_.begin() + low_offsets_[low];
+    const auto end = low_highs_.begin() + low_offsets_[low + 1];
+    const auto it =
+        std::lower_bound(begin, end, high,
+                         [](const std::array<index_t, 2>& entry,
+                            index_t value) { return entry[0] < value; });
+    if (it == end || (*it)[0] != high) {
+        return std::nullopt;
+    }
+    return (*it)[1];
 }
 
 const std::array<index_t, 2>&

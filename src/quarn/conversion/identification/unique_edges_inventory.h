@@ -1,12 +1,10 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 #include <absl/types/span.h>
 
@@ -82,12 +80,15 @@ public:
 private:
     friend class UniqueEdgesInventoryFiller;
 
-    static std::uint64_t key(index_t first, index_t second);
     void check(index_t edge) const;
 
     std::vector<uuid> surfaces_;
     std::vector<std::array<index_t, 2>> edges_;
-    absl::flat_hash_map<std::uint64_t, index_t> edge_indices_;
+    // The unique edges whose smaller vertex is v, as (larger vertex, edge)
+    // sorted by larger vertex, are entries
+    // [low_offsets_[v], low_offsets_[v + 1]) of low_highs_.
+    std::vector<index_t> low_offsets_;
+    std::vector<std::array<index_t, 2>> low_highs_;
     // The polygon edges of unique edge e are entries
     // [polygon_edge_offsets_[e], polygon_edge_offsets_[e + 1]).
     std::vector<index_t> polygon_edge_offsets_;
