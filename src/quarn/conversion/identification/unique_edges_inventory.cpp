@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/cycle_list.h>
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/model/brep.h>
@@ -40,10 +41,8 @@ private:
             polygon_bases_.push_back(static_cast<index_t>(nb_polygons));
             nb_polygons += surface.mesh().nb_polygons();
         }
-        cycle_offsets_.reserve(nb_polygons + 1);
-        cycle_vertices_.reserve(nb_polygons * 3);
+        cycles_.reserve(nb_polygons, 3);
         pairs_.reserve(nb_polygons * 3);
-        cycle_offsets_.push_back(0);
         for (const auto& surface : model.surfaces()) {
             const auto& mesh = surface.mesh();
             const auto unique_of = model.unique_vertices(surface.id());
@@ -69,10 +68,7 @@ private:
     }
 
     void add_polygon(const absl::InlinedVector<index_t, 8>& uniques) {
-        const Cycle cycle{uniques};
-        cycle_vertices_.insert(cycle_vertices_.end(), cycle.vertices().begin(),
-                               cycle.vertices().end());
-        cycle_offsets_.push_back(static_cast<index_t>(cycle_vertices_.size()));
+        cycles_.add(Cycle{uniques}.vertices());
         const auto size = static_cast<index_t>(uniques.size());
         for (index_t e = 0; e < size; ++e) {
             const auto [low, high] =
@@ -189,12 +185,6 @@ private:
         std::vector<index_t>().swap(edge_of_);
     }
 
-    absl::Span<const index_t> cycle(index_t polygon) const {
-        return absl::MakeConstSpan(cycle_vertices_)
-            .subspan(cycle_offsets_[polygon],
-                     cycle_offsets_[polygon + 1] - cycle_offsets_[polygon]);
-    }
-
     void count_polygons() {
         auto& inventory = inventory_;
         inventory.nb_polygons_.resize(inventory.edges_.size());
@@ -204,12 +194,12 @@ private:
             for (const auto& entry : inventory.polygon_edges(edge)) {
                 const auto polygon = polygon_bases_[entry.surface] +
                                      entry.polygon_edge.polygon_id;
-                const auto known =
-                    std::any_of(distinct.begin(), distinct.end(),
-                                [this, polygon](index_t other) {
-                                    return other == polygon ||
-                                           cycle(other) == cycle(polygon);
-                                });
+                const auto known = std::any_of(
+                    distinct.begin(), distinct.end(),
+                    [this, polygon](index_t other) {
+                        return other == polygon ||
+                               cycles_.cycle(other) == cycles_.cycle(polygon);
+                    });
                 if (!known) {
                     distinct.push_back(polygon);
                 }
@@ -223,8 +213,7 @@ private:
     // First global polygon index of each surface.
     std::vector<index_t> polygon_bases_;
     // Normalised cycle of each polygon, stored once.
-    std::vector<index_t> cycle_offsets_;
-    std::vector<index_t> cycle_vertices_;
+    detail::CycleList cycles_;
     // Unique vertex pair, smaller first, of each polygon edge in walk
     // order.
     std::vector<std::array<index_t, 2>> pairs_;

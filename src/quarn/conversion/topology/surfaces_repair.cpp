@@ -4,8 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include <absl/types/span.h>
-
+#include <quarn/basic/detail/cycle_list.h>
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/basic/logger.h>
 #include <quarn/basic/openquarn_exception.h>
@@ -117,77 +116,22 @@ private:
         }
     }
 
-    // Duplicates share their normalised cycle of unique vertices, hence
-    // its first (smallest) vertex: the polygons are bucketed on it by
-    // counting sort, and each bucket sorted by cycle, so that no hash of
-    // the whole mesh is needed. The first polygon of a cycle is kept.
+    // The first polygon of a cycle of unique vertices is kept.
     void delete_duplicated_polygons() {
         const auto nb_polygons = mesh_.nb_polygons();
-        std::vector<index_t> cycle_offsets(nb_polygons + 1, 0);
-        std::vector<index_t> cycle_vertices;
-        cycle_vertices.reserve(std::size_t{nb_polygons} * 3);
-        index_t nb_uniques = 0;
+        detail::CycleList cycles;
+        cycles.reserve(nb_polygons, 3);
         for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
             auto vertices = mesh_.polygon_vertices(polygon);
             for (auto& vertex : vertices) {
                 vertex = unique_vertex(vertex);
-                nb_uniques = std::max(nb_uniques, vertex + 1);
             }
-            const Cycle cycle{std::move(vertices)};
-            cycle_vertices.insert(cycle_vertices.end(),
-                                  cycle.vertices().begin(),
-                                  cycle.vertices().end());
-            cycle_offsets[polygon + 1] =
-                static_cast<index_t>(cycle_vertices.size());
+            cycles.add(Cycle{std::move(vertices)}.vertices());
         }
-        const auto cycle = [&](index_t polygon) {
-            return absl::MakeConstSpan(cycle_vertices)
-                .subspan(cycle_offsets[polygon],
-                         cycle_offsets[polygon + 1] - cycle_offsets[polygon]);
-        };
-        std::vector<index_t> bucket_offsets(std::size_t{nb_uniques} + 1, 0);
-        for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-            ++bucket_offsets[cycle(polygon)[0] + 1];
-        }
-        for (index_t u = 0; u < nb_uniques; ++u) {
-            bucket_offsets[u + 1] += bucket_offsets[u];
-        }
-        std::vector<index_t> bucketed(nb_polygons);
-        {
-            auto cursor = bucket_offsets;
-            for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-                bucketed[cursor[cycle(polygon)[0]]++] = polygon;
-            }
-        }
-        // (duplicate, kept) pairs.
-        std::vector<std::pair<index_t, index_t>> duplicates;
-        for (index_t u = 0; u < nb_uniques; ++u) {
-            const auto begin = bucketed.begin() + bucket_offsets[u];
-            const auto end = bucketed.begin() + bucket_offsets[u + 1];
-            if (end - begin < 2) {
-                continue;
-            }
-            std::sort(begin, end, [&cycle](index_t a, index_t b) {
-                const auto ca = cycle(a);
-                const auto cb = cycle(b);
-                return std::lexicographical_compare(ca.begin(), ca.end(),
-                                                    cb.begin(), cb.end()) ||
-                       (ca == cb && a < b);
-            });
-            // Sorted by cycle then index: a group starts with its first.
-            auto first = *begin;
-            for (auto it = begin + 1; it != end; ++it) {
-                if (cycle(*it) == cycle(first)) {
-                    duplicates.emplace_back(*it, first);
-                } else {
-                    first = *it;
-                }
-            }
-        }
+        const auto duplicates = cycles.repeated();
         if (duplicates.empty()) {
             return;
         }
-        std::sort(duplicates.begin(), duplicates.end());
         std::vector<bool> to_delete(nb_polygons, false);
         for (const auto& [polygon, first] : duplicates) {
             to_delete[polygon] = true;

@@ -16,13 +16,13 @@ public:
                        const Surface<Model::dim>& surface)
         : state_(state), old_(surface.id()), mesh_(surface.mesh()),
           uniques_(surface_unique_vertices(state.model, surface)),
-          initial_(state.is_initial(old_)),
-          image_(mesh_.nb_vertices(), NO_ID),
+          initial_(state.is_initial(old_)), image_(mesh_.nb_vertices(), NO_ID),
           part_of_image_(mesh_.nb_vertices(), NO_ID) {}
 
     void copy_parts(const std::vector<std::vector<index_t>>& parts) {
         const auto& model = state_.model;
         const auto& surface = model.surface(old_);
+        reserve_mappings();
         for (index_t part = 0; part < parts.size(); ++part) {
             const uuid id = state_.builder.add_surface(surface.mesh_type());
             transfer_surface_metadata(model, state_.builder, id, {old_});
@@ -34,23 +34,36 @@ public:
             // the part again: cut it, so that the final split still cuts
             // there.
             unset_adjacency_on_lines(state_, new_surface);
-            transfer_relationships(model, state_.builder, surface,
-                                   new_surface);
+            transfer_relationships(model, state_.builder, surface, new_surface);
         }
         remove_replaced_surface(state_, old_);
     }
 
 private:
+    // Every polygon and vertex of an initial surface gets an entry: room
+    // made at once spares the growing tables their rehashing.
+    void reserve_mappings() {
+        if (!initial_) {
+            return;
+        }
+        auto& elements = state_.element_mapping;
+        elements.reserve(elements.size_in() + mesh_.nb_polygons());
+        auto& vertices = state_.vertex_mapping;
+        vertices.reserve(vertices.size_in() + mesh_.nb_vertices());
+    }
+
     void copy_part(const Surface<Model::dim>& new_surface, index_t part,
                    const std::vector<index_t>& polygons) {
-        auto mesh_builder = state_.builder.surface_mesh_builder(new_surface.id());
+        auto mesh_builder =
+            state_.builder.surface_mesh_builder(new_surface.id());
         // New vertex to old vertex, new polygon to old polygon.
         std::vector<index_t> vertex_source;
         std::vector<index_t> polygon_source;
         const auto copy_vertex = [&](index_t vertex) {
             if (part_of_image_[vertex] != part) {
                 part_of_image_[vertex] = part;
-                image_[vertex] = mesh_builder->create_point(mesh_.point(vertex));
+                image_[vertex] =
+                    mesh_builder->create_point(mesh_.point(vertex));
                 state_.builder.set_unique_vertex(
                     {new_surface.component_id(), image_[vertex]},
                     uniques_[vertex]);

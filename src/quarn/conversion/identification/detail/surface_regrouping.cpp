@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/cycle_list.h>
 #include <quarn/basic/linked_hash_map.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
@@ -45,7 +45,8 @@ class FreeBorderGraph {
 public:
     explicit FreeBorderGraph(SurfaceIdentificationState<Model>& state)
         : state_(state), surfaces_(surface_ids(state.model)),
-          graph_(Graph::create()), graph_builder_(GraphBuilder::create(*graph_)),
+          graph_(Graph::create()),
+          graph_builder_(GraphBuilder::create(*graph_)),
           vertex_of_(surfaces_.size(), NO_ID) {}
 
     std::vector<std::vector<uuid>> groups() {
@@ -85,7 +86,8 @@ private:
                     if (a == b || state_.line_on({a, b})) {
                         continue;
                     }
-                    auto& listed = free_edges_[{std::min(a, b), std::max(a, b)}];
+                    auto& listed =
+                        free_edges_[{std::min(a, b), std::max(a, b)}];
                     if (std::find(listed.begin(), listed.end(), s) ==
                         listed.end()) {
                         listed.push_back(s);
@@ -146,7 +148,8 @@ MeshImpl merged_mesh_type(const Model& model, const std::vector<uuid>& group) {
     const auto type = model.surface(group.front()).mesh_type();
     for (const auto& id : group) {
         if (model.surface(id).mesh_type() != type) {
-            return MeshImpl{concat("OpenQuarnPolygonalSurface", Model::dim, "D")};
+            return MeshImpl{
+                concat("OpenQuarnPolygonalSurface", Model::dim, "D")};
         }
     }
     return type;
@@ -155,41 +158,42 @@ MeshImpl merged_mesh_type(const Model& model, const std::vector<uuid>& group) {
 
 template <typename Model>
 void detach_repeated_polygons(SurfaceIdentificationState<Model>& state) {
-    struct Occurrence {
-        index_t surface;
-        index_t polygon;
-        bool detached;
-    };
     const auto surfaces = surface_ids(state.model);
+    // Polygon k of the walk is polygon k - bases[s] of surface s.
+    std::vector<index_t> bases;
     index_t nb_polygons = 0;
-    for (const auto& surface : state.model.surfaces()) {
-        nb_polygons += surface.mesh().nb_polygons();
+    for (const auto& id : surfaces) {
+        bases.push_back(nb_polygons);
+        nb_polygons += state.model.surface(id).mesh().nb_polygons();
     }
-    absl::flat_hash_map<PolygonCycle, Occurrence> first_seen;
-    first_seen.reserve(nb_polygons);
-    for (index_t s = 0; s < surfaces.size(); ++s) {
-        const auto& surface = state.model.surface(surfaces[s]);
+    ::quarn::detail::CycleList cycles;
+    cycles.reserve(nb_polygons, 3);
+    for (const auto& id : surfaces) {
+        const auto& surface = state.model.surface(id);
         const auto& mesh = surface.mesh();
         const auto uniques = surface_unique_vertices(state.model, surface);
         for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
-            const auto [it, inserted] = first_seen.try_emplace(
-                unique_cycle(mesh, uniques, p), Occurrence{s, p, false});
-            if (inserted) {
-                continue;
-            }
-            auto& first = it->second;
-            if (!first.detached) {
-                detach_polygon(state, surfaces[first.surface], first.polygon);
-                first.detached = true;
-            }
-            detach_polygon(state, surfaces[s], p);
+            cycles.add(unique_cycle(mesh, uniques, p).vertices());
         }
+    }
+    const auto detach = [&](index_t polygon) {
+        const auto s = static_cast<index_t>(
+            std::upper_bound(bases.begin(), bases.end(), polygon) -
+            bases.begin() - 1);
+        detach_polygon(state, surfaces[s], polygon - bases[s]);
+    };
+    std::vector<bool> detached(nb_polygons, false);
+    for (const auto& [polygon, first] : cycles.repeated()) {
+        if (!detached[first]) {
+            detach(first);
+            detached[first] = true;
+        }
+        detach(polygon);
     }
 }
 
 template <typename Model>
-std::vector<std::vector<uuid>>
-group_surfaces_from_common_polygon_edges(
+std::vector<std::vector<uuid>> group_surfaces_from_common_polygon_edges(
     SurfaceIdentificationState<Model>& state) {
     return FreeBorderGraph<Model>{state}.groups();
 }
@@ -218,10 +222,10 @@ void merge_surface_groups(SurfaceIdentificationState<Model>& state,
 
 template void detach_repeated_polygons(SurfaceIdentificationState<Section>&);
 template void detach_repeated_polygons(SurfaceIdentificationState<BRep>&);
-template std::vector<std::vector<uuid>> group_surfaces_from_common_polygon_edges(
-    SurfaceIdentificationState<Section>&);
-template std::vector<std::vector<uuid>> group_surfaces_from_common_polygon_edges(
-    SurfaceIdentificationState<BRep>&);
+template std::vector<std::vector<uuid>>
+group_surfaces_from_common_polygon_edges(SurfaceIdentificationState<Section>&);
+template std::vector<std::vector<uuid>>
+group_surfaces_from_common_polygon_edges(SurfaceIdentificationState<BRep>&);
 template void merge_surface_groups(SurfaceIdentificationState<Section>&,
                                    const std::vector<std::vector<uuid>>&);
 template void merge_surface_groups(SurfaceIdentificationState<BRep>&,
