@@ -24,15 +24,25 @@ Point<dimension> polygon_centre(const SurfaceMesh<dimension>& mesh,
     return centre * (1. / size);
 }
 
-// Spreads the low `bits` bits of `value` so that `dimension` - 1 zero bits
-// separate them.
+// Spreads the bits of `value` (below 2^32 in 2D, 2^21 in 3D) so that
+// dimension - 1 zero bits separate them.
 template <index_t dimension>
-std::uint64_t spread_bits(std::uint64_t value, unsigned bits) {
-    std::uint64_t spread = 0;
-    for (unsigned bit = 0; bit < bits; ++bit) {
-        spread |= ((value >> bit) & 1u) << (bit * dimension);
+std::uint64_t spread_bits(std::uint64_t value) {
+    if constexpr (dimension == 2) {
+        value = (value | (value << 16)) & 0x0000FFFF0000FFFFull;
+        value = (value | (value << 8)) & 0x00FF00FF00FF00FFull;
+        value = (value | (value << 4)) & 0x0F0F0F0F0F0F0F0Full;
+        value = (value | (value << 2)) & 0x3333333333333333ull;
+        value = (value | (value << 1)) & 0x5555555555555555ull;
+    } else {
+        value &= 0x1FFFFFull;
+        value = (value | (value << 32)) & 0x1F00000000FFFFull;
+        value = (value | (value << 16)) & 0x1F0000FF0000FFull;
+        value = (value | (value << 8)) & 0x100F00F00F00F00Full;
+        value = (value | (value << 4)) & 0x10C30C30C30C30C3ull;
+        value = (value | (value << 2)) & 0x1249249249249249ull;
     }
-    return spread;
+    return value;
 }
 } // namespace
 
@@ -60,9 +70,8 @@ std::vector<index_t> spatial_polygon_order(const SurfaceMesh<dimension>& mesh) {
                 extent > 0
                     ? std::floor((centre.value(axis) - low) / extent * cells)
                     : 0.;
-            key |=
-                spread_bits<dimension>(static_cast<std::uint64_t>(cell), bits)
-                << axis;
+            key |= spread_bits<dimension>(static_cast<std::uint64_t>(cell))
+                   << axis;
         }
         keys[polygon] = {key, polygon};
     }
@@ -80,19 +89,22 @@ bool has_spatially_coherent_polygon_order(const SurfaceMesh<dimension>& mesh) {
     if (nb < 2) {
         return true;
     }
+    // Evenly spread pairs tell as well as all of them on a large mesh.
+    constexpr index_t MAX_PAIRS = 1u << 13;
+    const auto nb_pairs = std::min(nb - 1, MAX_PAIRS);
     index_t far = 0;
-    auto previous = polygon_centre(mesh, 0);
-    for (index_t polygon = 0; polygon + 1 < nb; ++polygon) {
-        auto next = polygon_centre(mesh, polygon + 1);
+    for (index_t pair = 0; pair < nb_pairs; ++pair) {
+        const auto polygon =
+            static_cast<index_t>(std::uint64_t{pair} * (nb - 1) / nb_pairs);
         const auto& first = mesh.point(mesh.polygon_vertex({polygon, 0}));
         const auto& second = mesh.point(mesh.polygon_vertex({polygon, 1}));
         const auto scale = 8 * point_point_distance(first, second);
-        if (point_point_distance(previous, next) > scale) {
+        if (point_point_distance(polygon_centre(mesh, polygon),
+                                 polygon_centre(mesh, polygon + 1)) > scale) {
             ++far;
         }
-        previous = std::move(next);
     }
-    return far <= (nb - 1) / 4;
+    return far <= nb_pairs / 4;
 }
 
 template QUARN_MESH_API std::vector<index_t>

@@ -20,7 +20,8 @@ spatial_polygon_order(const SurfaceMesh<dimension>& mesh);
 // Tells whether consecutive polygons of `mesh` mostly lie side by side:
 // false when over a quarter of the consecutive pairs have centres farther
 // apart than eight times the first edge of the first polygon of the pair.
-// Meshes with fewer than two polygons are coherent. Linear time.
+// On large meshes, 8 192 pairs evenly spread over the polygons are
+// examined. Meshes with fewer than two polygons are coherent.
 template <index_t dimension>
 QUARN_MESH_API bool
 has_spatially_coherent_polygon_order(const SurfaceMesh<dimension>& mesh);
