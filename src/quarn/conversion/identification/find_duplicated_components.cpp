@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 
@@ -42,27 +43,34 @@ index_t nb_elements(const Mesh& mesh) {
     }
 }
 
-// Calls `visit` with the unique vertices of every element of `component`.
-template <typename Component, typename Visit>
-void for_each_element(const Component& component,
-                      const std::vector<index_t>& unique_of, Visit visit) {
+// Returns element `element` of `component` through its unique vertices.
+template <typename Component>
+auto element_key(const Component& component,
+                 const std::vector<index_t>& unique_of, index_t element) {
     const auto unique = [&unique_of](index_t vertex) {
         return vertex < unique_of.size() ? unique_of[vertex] : NO_ID;
     };
     const auto& mesh = component.mesh();
     if constexpr (is_curve<typename Component::Mesh>()) {
-        for (index_t edge = 0; edge < mesh.nb_edges(); ++edge) {
-            const auto& ends = mesh.edge_vertices(edge);
-            visit(EdgeKey{{unique(ends[0]), unique(ends[1])}});
-        }
+        const auto& ends = mesh.edge_vertices(element);
+        return EdgeKey{{unique(ends[0]), unique(ends[1])}};
     } else {
-        for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
-            std::vector<index_t> cycle;
-            for (const auto vertex : mesh.polygon_vertices(polygon)) {
-                cycle.push_back(unique(vertex));
-            }
-            visit(PolygonKey{std::move(cycle)});
+        std::vector<index_t> cycle;
+        for (const auto vertex : mesh.polygon_vertices(element)) {
+            cycle.push_back(unique(vertex));
         }
+        return PolygonKey{std::move(cycle)};
+    }
+}
+
+// Calls `visit` with every element of `component` through its unique
+// vertices.
+template <typename Component, typename Visit>
+void for_each_element(const Component& component,
+                      const std::vector<index_t>& unique_of, Visit visit) {
+    const auto count = nb_elements(component.mesh());
+    for (index_t element = 0; element < count; ++element) {
+        visit(element_key(component, unique_of, element));
     }
 }
 
@@ -93,10 +101,17 @@ public:
             if (bucket.size() < 2) {
                 continue;
             }
-            const auto reference = describe(first);
+            // Described only once a candidate passes the quick test.
+            std::optional<Description<Component>> reference;
             std::vector<uuid> group{components_[first]->id()};
             for (const auto other : bucket) {
-                if (!visited[other] && duplicates(reference, other)) {
+                if (visited[other] || !holds_first_element(first, other)) {
+                    continue;
+                }
+                if (!reference) {
+                    reference = describe(first);
+                }
+                if (duplicates(*reference, other)) {
                     visited[other] = true;
                     group.push_back(components_[other]->id());
                 }
@@ -120,6 +135,24 @@ private:
                 std::min(smallest, v < unique_of.size() ? unique_of[v] : NO_ID);
         }
         return {mesh.nb_vertices(), nb_elements(mesh), smallest};
+    }
+
+    // Tells whether the first element of `other` (if any) is an element of
+    // `reference`: a linear scan without tables, which sets apart most
+    // components of one bucket (faces meeting at their smallest vertex)
+    // before a full description is built.
+    bool holds_first_element(index_t reference, index_t other) const {
+        if (nb_elements(components_[other]->mesh()) == 0) {
+            return true;
+        }
+        const auto first =
+            element_key(*components_[other], unique_of_[other], 0);
+        bool found = false;
+        for_each_element(*components_[reference], unique_of_[reference],
+                         [&first, &found](const auto& element) {
+                             found = found || element == first;
+                         });
+        return found;
     }
 
     Description<Component> describe(index_t component) const {
