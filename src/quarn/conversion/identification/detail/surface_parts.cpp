@@ -1,5 +1,7 @@
 #include <quarn/conversion/identification/detail/surface_identification.h>
 
+#include <type_traits>
+
 #include <quarn/conversion/identification/map_old_to_new_mesh.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
 #include <quarn/conversion/identification/transfer_relationships.h>
@@ -16,7 +18,10 @@ public:
                        const Surface<Model::dim>& surface)
         : state_(state), old_(surface.id()), mesh_(surface.mesh()),
           uniques_(surface_unique_vertices(state.model, surface)),
-          initial_(state.is_initial(old_)), image_(mesh_.nb_vertices(), NO_ID),
+          initial_(state.is_initial(old_)),
+          unreached_(state.vertex_mapping.empty() &&
+                     state.element_mapping.empty()),
+          image_(mesh_.nb_vertices(), NO_ID),
           part_of_image_(mesh_.nb_vertices(), NO_ID) {}
 
     void copy_parts(const std::vector<std::vector<index_t>>& parts) {
@@ -52,6 +57,23 @@ private:
         vertices.reserve(vertices.size_in() + mesh_.nb_vertices());
     }
 
+    // Entries made here all lead to the new surfaces: when the mappings
+    // were empty at the start, nothing reaches the old surface and an
+    // initial key simply maps to its copy.
+    template <typename Key>
+    void map_to_copy(GenericMapping<Key>& mapping, const Key& old,
+                     const Key& copy) {
+        if (!unreached_) {
+            if constexpr (std::is_same_v<Key, MeshVertex>) {
+                map_old_to_new_mesh_vertices(old, copy, mapping, initial_);
+            } else {
+                map_old_to_new_mesh_elements(old, copy, mapping, initial_);
+            }
+        } else if (initial_) {
+            mapping.map(old, copy);
+        }
+    }
+
     void copy_part(const Surface<Model::dim>& new_surface, index_t part,
                    const std::vector<index_t>& polygons) {
         auto mesh_builder =
@@ -67,9 +89,8 @@ private:
                 state_.builder.set_unique_vertex(
                     {new_surface.component_id(), image_[vertex]},
                     uniques_[vertex]);
-                map_old_to_new_mesh_vertices({old_, vertex},
-                                             {new_surface.id(), image_[vertex]},
-                                             state_.vertex_mapping, initial_);
+                map_to_copy<MeshVertex>(state_.vertex_mapping, {old_, vertex},
+                                        {new_surface.id(), image_[vertex]});
                 vertex_source.push_back(vertex);
             }
             return image_[vertex];
@@ -80,9 +101,8 @@ private:
                 vertices.push_back(copy_vertex(vertex));
             }
             const auto created = mesh_builder->create_polygon(vertices);
-            map_old_to_new_mesh_elements({old_, polygon},
-                                         {new_surface.id(), created},
-                                         state_.element_mapping, initial_);
+            map_to_copy<MeshElement>(state_.element_mapping, {old_, polygon},
+                                     {new_surface.id(), created});
             polygon_source.push_back(polygon);
         }
         if (part == 0) {
@@ -109,6 +129,7 @@ private:
     const SurfaceMesh<Model::dim>& mesh_;
     const std::vector<index_t> uniques_;
     const bool initial_;
+    const bool unreached_;
     // Old vertex to its copy in the part of part_of_image_.
     std::vector<index_t> image_;
     std::vector<index_t> part_of_image_;
