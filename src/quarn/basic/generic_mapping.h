@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include <absl/container/inlined_vector.h>
+#include <absl/types/span.h>
 
 #include <quarn/basic/linked_hash_map.h>
 
@@ -29,6 +31,20 @@ public:
         }
         outputs.push_back(out);
         out2in_[out].push_back(in);
+    }
+
+    // Links every pair in order, as map() one after the other would, with
+    // the table lookups of the next pairs started ahead: for large batches
+    // of scattered keys.
+    void map_all(absl::Span<const std::pair<From, To>> pairs) {
+        constexpr std::size_t AHEAD = 8;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (i + AHEAD < pairs.size()) {
+                in2out_.prefetch(pairs[i + AHEAD].first);
+                out2in_.prefetch(pairs[i + AHEAD].second);
+            }
+            map(pairs[i].first, pairs[i].second);
+        }
     }
 
     // Removes the pair (`in`, `out`) if present, and the entries left

@@ -36,6 +36,24 @@ TEST(GenericMapping, MapsBothWaysWithoutRepetition) {
     EXPECT_FALSE(mapping.has_mapping(2, 11));
 }
 
+// A batch longer than the look-ahead, with repeated pairs and keys met
+// again, ends as the same calls to map() one by one.
+TEST(GenericMapping, MapAllEqualsMapInOrder) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < 40; ++i) {
+        pairs.emplace_back(i % 13, 100 + (i * 7) % 17);
+    }
+    pairs.emplace_back(3, 103);
+    pairs.emplace_back(3, 103);
+    GenericMapping<int> one_by_one;
+    for (const auto& [in, out] : pairs) {
+        one_by_one.map(in, out);
+    }
+    GenericMapping<int> batch;
+    batch.map_all(pairs);
+    EXPECT_EQ(batch, one_by_one);
+}
+
 TEST(GenericMapping, UnMapDropsEntriesLeftEmpty) {
     GenericMapping<int> mapping;
     mapping.map(1, 10);

@@ -35,7 +35,9 @@ class LinkedHashTable {
     static constexpr slot_t CHUNK_SIZE = slot_t{1} << CHUNK_BITS;
 
     struct Node {
-        Value& value() { return *std::launder(reinterpret_cast<Value*>(buffer)); }
+        Value& value() {
+            return *std::launder(reinterpret_cast<Value*>(buffer));
+        }
         const Value& value() const {
             return *std::launder(reinterpret_cast<const Value*>(buffer));
         }
@@ -57,7 +59,9 @@ class LinkedHashTable {
         const Node& node(slot_t slot) const {
             return chunks[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)];
         }
-        const Key& key(slot_t slot) const { return KeyOf{}(node(slot).value()); }
+        const Key& key(slot_t slot) const {
+            return KeyOf{}(node(slot).value());
+        }
 
         void destroy_values() {
             for (auto slot = head; slot != NONE;) {
@@ -199,12 +203,18 @@ public:
         return it == index_.end() ? end() : make_iterator(it->value);
     }
     bool contains(const Key& key) const { return index_.contains(key); }
+
+    // Starts loading the memory a lookup or insertion of `key` will read,
+    // so that a batch of operations overlaps its cache misses.
+    void prefetch(const Key& key) const { index_.prefetch(key); }
     std::size_t count(const Key& key) const { return index_.count(key); }
 
     // Returns the first and last values in insertion order; the table must
     // not be empty.
     Value& front() { return storage_->node(storage_->head).value(); }
-    const Value& front() const { return storage_->node(storage_->head).value(); }
+    const Value& front() const {
+        return storage_->node(storage_->head).value();
+    }
     Value& back() { return storage_->node(storage_->tail).value(); }
     const Value& back() const { return storage_->node(storage_->tail).value(); }
 

@@ -82,16 +82,19 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
             mapping.erase_out({component, move.first});
         }
     }
-    mapping.reserve(mapping.size_in() + moves.size());
+    std::vector<std::pair<Key, Key>> links;
+    links.reserve(moves.size());
     for (const auto& [old, inputs] : moves) {
         const auto now = old2new[old];
         if (now == NO_ID) {
             continue;
         }
         for (const auto& input : inputs) {
-            mapping.map(input, {component, now});
+            links.emplace_back(input, Key{component, now});
         }
     }
+    mapping.reserve(mapping.size_in() + links.size());
+    mapping.map_all(links);
 }
 
 #define QUARN_MESH_MAPPINGS_INSTANTIATE(Key)                                   \

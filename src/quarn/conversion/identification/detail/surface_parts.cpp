@@ -1,6 +1,8 @@
 #include <quarn/conversion/identification/detail/surface_identification.h>
 
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <quarn/conversion/identification/map_old_to_new_mesh.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
@@ -59,10 +61,10 @@ private:
 
     // Entries made here all lead to the new surfaces: when the mappings
     // were empty at the start, nothing reaches the old surface and an
-    // initial key simply maps to its copy.
+    // initial key simply maps to its copy, in one batch per part.
     template <typename Key>
     void map_to_copy(GenericMapping<Key>& mapping, const Key& old,
-                     const Key& copy) {
+                     const Key& copy, std::vector<std::pair<Key, Key>>& batch) {
         if (!unreached_) {
             if constexpr (std::is_same_v<Key, MeshVertex>) {
                 map_old_to_new_mesh_vertices(old, copy, mapping, initial_);
@@ -70,7 +72,7 @@ private:
                 map_old_to_new_mesh_elements(old, copy, mapping, initial_);
             }
         } else if (initial_) {
-            mapping.map(old, copy);
+            batch.emplace_back(old, copy);
         }
     }
 
@@ -81,6 +83,8 @@ private:
         // New vertex to old vertex, new polygon to old polygon.
         std::vector<index_t> vertex_source;
         std::vector<index_t> polygon_source;
+        std::vector<std::pair<MeshVertex, MeshVertex>> vertex_batch;
+        std::vector<std::pair<MeshElement, MeshElement>> polygon_batch;
         const auto copy_vertex = [&](index_t vertex) {
             if (part_of_image_[vertex] != part) {
                 part_of_image_[vertex] = part;
@@ -90,7 +94,8 @@ private:
                     {new_surface.component_id(), image_[vertex]},
                     uniques_[vertex]);
                 map_to_copy<MeshVertex>(state_.vertex_mapping, {old_, vertex},
-                                        {new_surface.id(), image_[vertex]});
+                                        {new_surface.id(), image_[vertex]},
+                                        vertex_batch);
                 vertex_source.push_back(vertex);
             }
             return image_[vertex];
@@ -102,7 +107,8 @@ private:
             }
             const auto created = mesh_builder->create_polygon(vertices);
             map_to_copy<MeshElement>(state_.element_mapping, {old_, polygon},
-                                     {new_surface.id(), created});
+                                     {new_surface.id(), created},
+                                     polygon_batch);
             polygon_source.push_back(polygon);
         }
         if (part == 0) {
@@ -114,6 +120,8 @@ private:
                 }
             }
         }
+        state_.vertex_mapping.map_all(vertex_batch);
+        state_.element_mapping.map_all(polygon_batch);
         mesh_builder->compute_polygon_adjacencies();
         const auto& new_mesh = new_surface.mesh();
         new_mesh.vertex_attribute_manager().import(
