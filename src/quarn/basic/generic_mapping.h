@@ -47,6 +47,14 @@ public:
         }
     }
 
+    // Starts loading the memory that queries and links on input `in` will
+    // read (see map_all).
+    void prefetch_input(const From& in) const { in2out_.prefetch(in); }
+
+    // Starts loading the memory that queries and links on output `out`
+    // will read.
+    void prefetch_output(const To& out) const { out2in_.prefetch(out); }
+
     // Removes the pair (`in`, `out`) if present, and the entries left
     // without links.
     void un_map(const From& in, const To& out) {

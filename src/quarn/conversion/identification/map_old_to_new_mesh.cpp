@@ -26,6 +26,22 @@ void map_old_to_new(const Value& old_value, const Value& new_value,
     }
 }
 
+template <typename Value>
+void map_all_old_to_new(absl::Span<const std::pair<Value, Value>> pairs,
+                        GenericMapping<Value>& mapping, bool old_is_initial) {
+    constexpr std::size_t AHEAD = 8;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i + AHEAD < pairs.size()) {
+            const auto& [old_value, new_value] = pairs[i + AHEAD];
+            mapping.prefetch_output(old_value);
+            mapping.prefetch_input(old_value);
+            mapping.prefetch_output(new_value);
+        }
+        map_old_to_new(pairs[i].first, pairs[i].second, mapping,
+                       old_is_initial);
+    }
+}
+
 bool is_listed(const uuid& component, absl::Span<const uuid> components) {
     return std::find(components.begin(), components.end(), component) !=
            components.end();
@@ -71,6 +87,18 @@ void map_old_to_new_mesh_elements(const MeshElement& old_element,
                                   GenericMapping<MeshElement>& mapping,
                                   bool old_component_is_initial) {
     map_old_to_new(old_element, new_element, mapping, old_component_is_initial);
+}
+
+void map_old_to_new_mesh_vertices(
+    absl::Span<const std::pair<MeshVertex, MeshVertex>> pairs,
+    GenericMapping<MeshVertex>& mapping, bool old_component_is_initial) {
+    map_all_old_to_new(pairs, mapping, old_component_is_initial);
+}
+
+void map_old_to_new_mesh_elements(
+    absl::Span<const std::pair<MeshElement, MeshElement>> pairs,
+    GenericMapping<MeshElement>& mapping, bool old_component_is_initial) {
+    map_all_old_to_new(pairs, mapping, old_component_is_initial);
 }
 
 void map_old_to_new_component(const uuid& old_component,

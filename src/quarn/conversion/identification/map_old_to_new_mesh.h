@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <absl/types/span.h>
 
 #include <quarn/basic/generic_mapping.h>
@@ -46,6 +48,15 @@ map_old_to_new_mesh_elements(const MeshElement& old_element,
 // The same, told whether the component of `old_element` is initial.
 QUARN_CONVERSION_API void map_old_to_new_mesh_elements(
     const MeshElement& old_element, const MeshElement& new_element,
+    GenericMapping<MeshElement>& mapping, bool old_component_is_initial);
+
+// The same for every (old, new) pair in order, with the table lookups of
+// the next pairs started ahead: for large batches.
+QUARN_CONVERSION_API void map_old_to_new_mesh_vertices(
+    absl::Span<const std::pair<MeshVertex, MeshVertex>> pairs,
+    GenericMapping<MeshVertex>& mapping, bool old_component_is_initial);
+QUARN_CONVERSION_API void map_old_to_new_mesh_elements(
+    absl::Span<const std::pair<MeshElement, MeshElement>> pairs,
     GenericMapping<MeshElement>& mapping, bool old_component_is_initial);
 
 // Does for a component what map_old_to_new_mesh_vertices does for a

@@ -1,6 +1,5 @@
 #include <quarn/conversion/identification/detail/surface_identification.h>
 
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,10 +19,7 @@ public:
                        const Surface<Model::dim>& surface)
         : state_(state), old_(surface.id()), mesh_(surface.mesh()),
           uniques_(surface_unique_vertices(state.model, surface)),
-          initial_(state.is_initial(old_)),
-          unreached_(state.vertex_mapping.empty() &&
-                     state.element_mapping.empty()),
-          image_(mesh_.nb_vertices(), NO_ID),
+          initial_(state.is_initial(old_)), image_(mesh_.nb_vertices(), NO_ID),
           part_of_image_(mesh_.nb_vertices(), NO_ID) {}
 
     void copy_parts(const std::vector<std::vector<index_t>>& parts) {
@@ -59,23 +55,6 @@ private:
         vertices.reserve(vertices.size_in() + mesh_.nb_vertices());
     }
 
-    // Entries made here all lead to the new surfaces: when the mappings
-    // were empty at the start, nothing reaches the old surface and an
-    // initial key simply maps to its copy, in one batch per part.
-    template <typename Key>
-    void map_to_copy(GenericMapping<Key>& mapping, const Key& old,
-                     const Key& copy, std::vector<std::pair<Key, Key>>& batch) {
-        if (!unreached_) {
-            if constexpr (std::is_same_v<Key, MeshVertex>) {
-                map_old_to_new_mesh_vertices(old, copy, mapping, initial_);
-            } else {
-                map_old_to_new_mesh_elements(old, copy, mapping, initial_);
-            }
-        } else if (initial_) {
-            batch.emplace_back(old, copy);
-        }
-    }
-
     void copy_part(const Surface<Model::dim>& new_surface, index_t part,
                    const std::vector<index_t>& polygons) {
         auto mesh_builder =
@@ -93,9 +72,9 @@ private:
                 state_.builder.set_unique_vertex(
                     {new_surface.component_id(), image_[vertex]},
                     uniques_[vertex]);
-                map_to_copy<MeshVertex>(state_.vertex_mapping, {old_, vertex},
-                                        {new_surface.id(), image_[vertex]},
-                                        vertex_batch);
+                vertex_batch.emplace_back(
+                    MeshVertex{old_, vertex},
+                    MeshVertex{new_surface.id(), image_[vertex]});
                 vertex_source.push_back(vertex);
             }
             return image_[vertex];
@@ -106,9 +85,8 @@ private:
                 vertices.push_back(copy_vertex(vertex));
             }
             const auto created = mesh_builder->create_polygon(vertices);
-            map_to_copy<MeshElement>(state_.element_mapping, {old_, polygon},
-                                     {new_surface.id(), created},
-                                     polygon_batch);
+            polygon_batch.emplace_back(MeshElement{old_, polygon},
+                                       MeshElement{new_surface.id(), created});
             polygon_source.push_back(polygon);
         }
         if (part == 0) {
@@ -120,8 +98,10 @@ private:
                 }
             }
         }
-        state_.vertex_mapping.map_all(vertex_batch);
-        state_.element_mapping.map_all(polygon_batch);
+        map_old_to_new_mesh_vertices(vertex_batch, state_.vertex_mapping,
+                                     initial_);
+        map_old_to_new_mesh_elements(polygon_batch, state_.element_mapping,
+                                     initial_);
         mesh_builder->compute_polygon_adjacencies();
         const auto& new_mesh = new_surface.mesh();
         new_mesh.vertex_attribute_manager().import(
@@ -137,7 +117,6 @@ private:
     const SurfaceMesh<Model::dim>& mesh_;
     const std::vector<index_t> uniques_;
     const bool initial_;
-    const bool unreached_;
     // Old vertex to its copy in the part of part_of_image_.
     std::vector<index_t> image_;
     std::vector<index_t> part_of_image_;
