@@ -1,6 +1,7 @@
 #include <quarn/conversion/from_elements/corners_lines_builder.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
@@ -60,11 +61,23 @@ public:
 
     std::optional<index_t>
     wireframe_edge(const std::array<index_t, 2>& unique_vertices) const {
+        // Most callers walk every polygon edge of the model: a plain flag
+        // turns away the many edges off the wireframe before any hashing.
+        if (!on_wireframe(unique_vertices[0]) ||
+            !on_wireframe(unique_vertices[1])) {
+            return std::nullopt;
+        }
         const auto it = edge_map_.find(key(unique_vertices));
         if (it == edge_map_.end()) {
             return std::nullopt;
         }
         return it->second;
+    }
+
+    // Tells whether `unique_vertex` has a wireframe vertex.
+    bool on_wireframe(index_t unique_vertex) const {
+        return unique_vertex < on_wireframe_.size() &&
+               on_wireframe_[unique_vertex];
     }
 
     index_t support(index_t vertex) const { return vertex_id_->value(vertex); }
@@ -123,6 +136,10 @@ public:
         if (inserted) {
             wireframe_builder_->create_point(point);
             vertex_id_->set_value(vertex, unique_vertex);
+            if (unique_vertex >= on_wireframe_.size()) {
+                on_wireframe_.resize(std::size_t{unique_vertex} + 1, false);
+            }
+            on_wireframe_[unique_vertex] = true;
         }
         const auto& stored = wireframe_->point(vertex);
         if (!stored.inexact_equal(point)) {
@@ -292,6 +309,8 @@ private:
     std::shared_ptr<VariableAttribute<uuid>> line_uuid_;
     std::shared_ptr<VariableAttribute<index_t>> line_edge_;
     absl::flat_hash_map<index_t, index_t> vertex_map_;
+    // Whether a unique vertex has a wireframe vertex (a key of vertex_map_).
+    std::vector<bool> on_wireframe_;
     absl::flat_hash_map<std::pair<index_t, index_t>, index_t> edge_map_;
 };
 
