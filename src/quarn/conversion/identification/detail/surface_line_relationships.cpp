@@ -243,11 +243,10 @@ void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
     for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
         for (local_index_t e = 0; e < mesh.nb_polygon_edges(polygon); ++e) {
             const PolygonEdge polygon_edge{polygon, e};
-            if (mesh.is_edge_on_border(polygon_edge)) {
-                continue;
-            }
+            // Few edges carry a line: that cheap test comes first.
             const auto ends = mesh.polygon_edge_vertices(polygon_edge);
-            if (!state.line_on({uniques[ends[0]], uniques[ends[1]]})) {
+            if (!state.line_on({uniques[ends[0]], uniques[ends[1]]}) ||
+                mesh.is_edge_on_border(polygon_edge)) {
                 continue;
             }
             if (!mesh_builder) {
