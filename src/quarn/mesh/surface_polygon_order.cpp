@@ -44,12 +44,40 @@ std::uint64_t spread_bits(std::uint64_t value) {
     }
     return value;
 }
+
+// Key bits: 16 per axis in 3D, 24 in 2D, far finer than any mesh.
+constexpr unsigned KEY_BITS = 48;
+constexpr unsigned DIGIT_BITS = 12;
+
+// Sorts the (key, polygon) pairs by key, keeping the order of equal keys:
+// least significant digit first radix sort, linear where a comparison
+// sort of a million pairs is the slowest part of the ordering.
+void radix_sort(std::vector<std::pair<std::uint64_t, index_t>>& keys) {
+    constexpr std::size_t nb_buckets = std::size_t{1} << DIGIT_BITS;
+    std::vector<std::pair<std::uint64_t, index_t>> sorted(keys.size());
+    std::vector<std::size_t> offsets(nb_buckets + 1);
+    for (unsigned shift = 0; shift < KEY_BITS; shift += DIGIT_BITS) {
+        const auto digit = [shift](std::uint64_t key) {
+            return static_cast<std::size_t>(key >> shift) & (nb_buckets - 1);
+        };
+        std::fill(offsets.begin(), offsets.end(), 0);
+        for (const auto& entry : keys) {
+            ++offsets[digit(entry.first) + 1];
+        }
+        for (std::size_t bucket = 0; bucket < nb_buckets; ++bucket) {
+            offsets[bucket + 1] += offsets[bucket];
+        }
+        for (const auto& entry : keys) {
+            sorted[offsets[digit(entry.first)]++] = entry;
+        }
+        keys.swap(sorted);
+    }
+}
 } // namespace
 
 template <index_t dimension>
 std::vector<index_t> spatial_polygon_order(const SurfaceMesh<dimension>& mesh) {
-    // Keys of 63 (3D) or 64 (2D) bits.
-    constexpr unsigned bits = 64 / dimension;
+    constexpr unsigned bits = KEY_BITS / dimension;
     constexpr auto cells = static_cast<double>((std::uint64_t{1} << bits) - 1);
     const auto nb = mesh.nb_polygons();
     std::vector<Point<dimension>> centres;
@@ -75,7 +103,7 @@ std::vector<index_t> spatial_polygon_order(const SurfaceMesh<dimension>& mesh) {
         }
         keys[polygon] = {key, polygon};
     }
-    std::sort(keys.begin(), keys.end());
+    radix_sort(keys);
     std::vector<index_t> old2new(nb);
     for (index_t position = 0; position < nb; ++position) {
         old2new[keys[position].second] = position;

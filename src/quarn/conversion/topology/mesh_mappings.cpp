@@ -58,29 +58,41 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
     // Three passes, so that a move never sees links another move of this
     // renumbering made or erased: who reaches each moved key, then the
     // links to the moved keys go, then the new links.
+    if (mapping.empty()) {
+        // Nothing reaches the moved keys but themselves.
+        if (is_initial) {
+            std::vector<std::pair<Key, Key>> links;
+            for (index_t old = 0; old < old2new.size(); ++old) {
+                const auto now = old2new[old];
+                if (now != old && now != NO_ID) {
+                    links.emplace_back(Key{component, old},
+                                       Key{component, now});
+                }
+            }
+            mapping.reserve(links.size());
+            mapping.map_all(links);
+        }
+        return;
+    }
     using Inputs = typename GenericMapping<Key>::InputList;
     std::vector<std::pair<index_t, Inputs>> moves;
-    const auto was_empty = mapping.empty();
     for (index_t old = 0; old < old2new.size(); ++old) {
         if (old2new[old] == old) {
             continue;
         }
         const Key old_key{component, old};
         Inputs inputs;
-        if (!was_empty && mapping.has_mapping_output(old_key)) {
+        if (mapping.has_mapping_output(old_key)) {
             inputs = mapping.out2in(old_key);
-        } else if (is_initial &&
-                   (was_empty || !mapping.has_mapping_input(old_key))) {
+        } else if (is_initial && !mapping.has_mapping_input(old_key)) {
             // An initial key with outputs of its own is no longer `old`:
             // the key now names something unrelated to it.
             inputs.push_back(old_key);
         }
         moves.emplace_back(old, std::move(inputs));
     }
-    if (!was_empty) {
-        for (const auto& move : moves) {
-            mapping.erase_out({component, move.first});
-        }
+    for (const auto& move : moves) {
+        mapping.erase_out({component, move.first});
     }
     std::vector<std::pair<Key, Key>> links;
     links.reserve(moves.size());

@@ -49,6 +49,13 @@ TEST(MeshMappings, PermutationFollowsEveryEntryOnce) {
     EXPECT_EQ(mapping.in2out(a), (Outputs{{surface, 0}}));
     EXPECT_EQ(mapping.size_in(), 4u);
     EXPECT_EQ(mapping.size_out(), 3u);
+
+    // The same with nothing recorded yet, one key staying, one deleted.
+    GenericMapping<MeshVertex> fresh;
+    record_renumbering<MeshVertex>(fresh, surface, {2, 1, 0, NO_ID}, true);
+    EXPECT_EQ(fresh.in2out({surface, 0}), (Outputs{{surface, 2}}));
+    EXPECT_EQ(fresh.in2out({surface, 2}), (Outputs{{surface, 0}}));
+    EXPECT_EQ(fresh.size_in(), 2u);
 }
 
 TEST(MeshMappings, RenumberingOfAComponentMadeOnTheWayRecordsNoInput) {
