@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -36,33 +38,37 @@ public:
 
     // Returns, by increasing index, every cycle equal to an earlier one,
     // paired with the first cycle equal to it. Equal normalised cycles
-    // start with the same (smallest) vertex: the cycles are bucketed on it
-    // by counting sort and each bucket is sorted, so that nothing is
-    // hashed. Time O(n + v + n log b), n cycles, v the largest vertex, b
-    // the largest bucket.
+    // start with the same (smallest) vertex: the cycles are bucketed on a
+    // hash of it by counting sort, with about as many buckets as cycles
+    // whatever the vertex numbers, and each bucket is sorted, so that no
+    // hash table is needed. Time O(n log b), n cycles, b the largest
+    // bucket.
     std::vector<std::pair<index_t, index_t>> repeated() const {
         const auto nb = size();
-        index_t nb_vertices = 0;
+        unsigned bits = 1;
+        while ((std::size_t{1} << bits) < nb) {
+            ++bits;
+        }
+        const auto bucket_of = [bits](index_t first) {
+            return static_cast<std::size_t>(
+                (std::uint64_t{first} * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        };
+        const std::size_t nb_buckets = std::size_t{1} << bits;
+        std::vector<index_t> offsets(nb_buckets + 1, 0);
         for (index_t c = 0; c < nb; ++c) {
             if (!cycle(c).empty()) {
-                nb_vertices = std::max(nb_vertices, cycle(c)[0] + 1);
+                ++offsets[bucket_of(cycle(c)[0]) + 1];
             }
         }
-        std::vector<index_t> offsets(std::size_t{nb_vertices} + 1, 0);
-        for (index_t c = 0; c < nb; ++c) {
-            if (!cycle(c).empty()) {
-                ++offsets[cycle(c)[0] + 1];
-            }
-        }
-        for (index_t v = 0; v < nb_vertices; ++v) {
-            offsets[v + 1] += offsets[v];
+        for (std::size_t b = 0; b < nb_buckets; ++b) {
+            offsets[b + 1] += offsets[b];
         }
         std::vector<index_t> bucketed(offsets.back());
         {
             auto cursor = offsets;
             for (index_t c = 0; c < nb; ++c) {
                 if (!cycle(c).empty()) {
-                    bucketed[cursor[cycle(c)[0]]++] = c;
+                    bucketed[cursor[bucket_of(cycle(c)[0])]++] = c;
                 }
             }
         }
@@ -74,9 +80,9 @@ public:
                    (ca == cb && a < b);
         };
         std::vector<std::pair<index_t, index_t>> repeated;
-        for (index_t v = 0; v < nb_vertices; ++v) {
-            const auto begin = bucketed.begin() + offsets[v];
-            const auto end = bucketed.begin() + offsets[v + 1];
+        for (std::size_t b = 0; b < nb_buckets; ++b) {
+            const auto begin = bucketed.begin() + offsets[b];
+            const auto end = bucketed.begin() + offsets[b + 1];
             if (end - begin < 2) {
                 continue;
             }
