@@ -16,6 +16,7 @@
 #include <quarn/mesh/polygonal_surface.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/mesh/testing/grid_triangles.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
 
@@ -487,14 +488,7 @@ TYPED_TEST(SurfaceMeshTest, ConcurrentUnsetOnDistinctPolygonEdges) {
             points.push_back({static_cast<double>(i), static_cast<double>(j)});
         }
     }
-    std::vector<std::vector<index_t>> triangles;
-    for (index_t j = 0; j < SIDE; ++j) {
-        for (index_t i = 0; i < SIDE; ++i) {
-            const auto corner = j * (SIDE + 1) + i;
-            triangles.push_back({corner, corner + 1, corner + SIDE + 2});
-            triangles.push_back({corner, corner + SIDE + 2, corner + SIDE + 1});
-        }
-    }
+    const auto triangles = testing::grid_triangles(SIDE);
     this->add(points, triangles);
     const auto& mesh = *this->mesh;
     const auto nb_polygons = mesh.nb_polygons();

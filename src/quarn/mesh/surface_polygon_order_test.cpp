@@ -16,26 +16,12 @@
 #include <quarn/mesh/polygonal_surface.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/mesh/testing/grid_triangles.h>
 
 namespace quarn {
 namespace {
 using Polygons = std::vector<std::vector<index_t>>;
-
-// An n x n grid of unit squares in the plane z = 0, each cut into two
-// triangles, rows of squares one after the other.
-Polygons grid_triangles(index_t n) {
-    Polygons polygons;
-    const auto vertex = [n](index_t i, index_t j) { return j * (n + 1) + i; };
-    for (index_t j = 0; j < n; ++j) {
-        for (index_t i = 0; i < n; ++i) {
-            polygons.push_back(
-                {vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1)});
-            polygons.push_back(
-                {vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1)});
-        }
-    }
-    return polygons;
-}
+using testing::grid_triangles;
 
 std::unique_ptr<PolygonalSurface<3>> grid_mesh(index_t n,
                                                const Polygons& polygons) {

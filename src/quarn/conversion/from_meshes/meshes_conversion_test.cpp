@@ -18,6 +18,7 @@
 #include <quarn/mesh/point_set_builder.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/surface_polygon_order.h>
+#include <quarn/mesh/testing/grid_triangles.h>
 
 namespace quarn {
 namespace {
@@ -395,14 +396,7 @@ TEST(MeshesConversion, ShuffledSoupIsReorderedAndMapped) {
             points.push_back(p3(i, j, 0));
         }
     }
-    std::vector<std::vector<index_t>> triangles;
-    for (index_t j = 0; j < n; ++j) {
-        for (index_t i = 0; i < n; ++i) {
-            const auto v = j * (n + 1) + i;
-            triangles.push_back({v, v + 1, v + n + 2});
-            triangles.push_back({v, v + n + 2, v + n + 1});
-        }
-    }
+    auto triangles = testing::grid_triangles(n);
     std::mt19937 random{5};
     std::shuffle(triangles.begin(), triangles.end(), random);
     Inputs<3> inputs;
