@@ -195,19 +195,42 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
             }
         }
     }
-    // Corners of each vertex in polygon order (counting sort).
+    // Vertices whose corners have several roots, found in one pass over
+    // the corners; most meshes have none, and only those vertices are
+    // walked below.
+    std::vector<index_t> first_root(nb_vertices, NO_ID);
+    std::vector<bool> several(nb_vertices, false);
+    bool any = false;
+    for (index_t corner = 0; corner < nb_corners; ++corner) {
+        const auto vertex = corner_vertex[corner];
+        const auto fan = root(corner);
+        if (first_root[vertex] == NO_ID) {
+            first_root[vertex] = fan;
+        } else if (first_root[vertex] != fan) {
+            several[vertex] = true;
+            any = true;
+        }
+    }
+    if (!any) {
+        return {};
+    }
+    // Corners of those vertices in polygon order (counting sort).
     std::vector<index_t> vertex_offsets(nb_vertices + 1, 0);
     for (const auto vertex : corner_vertex) {
-        ++vertex_offsets[vertex + 1];
+        if (several[vertex]) {
+            ++vertex_offsets[vertex + 1];
+        }
     }
     for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
         vertex_offsets[vertex + 1] += vertex_offsets[vertex];
     }
-    std::vector<index_t> vertex_corners(nb_corners);
+    std::vector<index_t> vertex_corners(vertex_offsets.back());
     {
         auto cursor = vertex_offsets;
         for (index_t corner = 0; corner < nb_corners; ++corner) {
-            vertex_corners[cursor[corner_vertex[corner]]++] = corner;
+            if (several[corner_vertex[corner]]) {
+                vertex_corners[cursor[corner_vertex[corner]]++] = corner;
+            }
         }
     }
     std::vector<std::pair<index_t, index_t>> created;
@@ -215,11 +238,11 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
     absl::InlinedVector<index_t, 4> fan_roots;
     absl::InlinedVector<index_t, 4> fan_vertices;
     for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
-        const auto begin = vertex_offsets[vertex];
-        const auto end = vertex_offsets[vertex + 1];
-        if (end - begin < 2) {
+        if (!several[vertex]) {
             continue;
         }
+        const auto begin = vertex_offsets[vertex];
+        const auto end = vertex_offsets[vertex + 1];
         fan_roots.clear();
         fan_vertices.clear();
         for (auto k = begin; k < end; ++k) {
