@@ -37,64 +37,75 @@ public:
     }
 
     // Returns, by increasing index, every cycle equal to an earlier one,
-    // paired with the first cycle equal to it. Equal normalised cycles
-    // start with the same (smallest) vertex: the cycles are bucketed on a
-    // hash of it by counting sort, with about as many buckets as cycles
-    // whatever the vertex numbers, and each bucket is sorted, so that no
-    // hash table is needed. Time O(n log b), n cycles, b the largest
-    // bucket.
+    // paired with the first cycle equal to it. Each cycle is hashed once,
+    // in storage order; the (hash, cycle) pairs are bucketed on the hash
+    // by counting sort, with about one bucket per cycle, and each bucket
+    // sorted by hash then index: cycles are read again only where two
+    // hashes are equal, and no hash table is needed. Linear time for
+    // bounded buckets.
     std::vector<std::pair<index_t, index_t>> repeated() const {
         const auto nb = size();
+        std::vector<std::uint64_t> hashes(nb);
+        for (index_t c = 0; c < nb; ++c) {
+            std::uint64_t hash = 0x84222325CBF29CE4ull;
+            for (const auto vertex : cycle(c)) {
+                hash = (hash ^ vertex) * 0x100000001B3ull;
+                hash ^= hash >> 29;
+            }
+            hashes[c] = hash * 0x9E3779B97F4A7C15ull;
+        }
         unsigned bits = 1;
         while ((std::size_t{1} << bits) < nb) {
             ++bits;
         }
-        const auto bucket_of = [bits](index_t first) {
-            return static_cast<std::size_t>(
-                (std::uint64_t{first} * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        const auto bucket_of = [bits](std::uint64_t hash) {
+            return static_cast<std::size_t>(hash >> (64 - bits));
         };
         const std::size_t nb_buckets = std::size_t{1} << bits;
         std::vector<index_t> offsets(nb_buckets + 1, 0);
-        for (index_t c = 0; c < nb; ++c) {
-            if (!cycle(c).empty()) {
-                ++offsets[bucket_of(cycle(c)[0]) + 1];
-            }
+        for (const auto hash : hashes) {
+            ++offsets[bucket_of(hash) + 1];
         }
         for (std::size_t b = 0; b < nb_buckets; ++b) {
             offsets[b + 1] += offsets[b];
         }
-        std::vector<index_t> bucketed(offsets.back());
+        std::vector<std::pair<std::uint64_t, index_t>> bucketed(nb);
         {
             auto cursor = offsets;
             for (index_t c = 0; c < nb; ++c) {
-                if (!cycle(c).empty()) {
-                    bucketed[cursor[bucket_of(cycle(c)[0])]++] = c;
-                }
+                bucketed[cursor[bucket_of(hashes[c])]++] = {hashes[c], c};
             }
         }
-        const auto less = [this](index_t a, index_t b) {
-            const auto ca = cycle(a);
-            const auto cb = cycle(b);
-            return std::lexicographical_compare(ca.begin(), ca.end(),
-                                                cb.begin(), cb.end()) ||
-                   (ca == cb && a < b);
-        };
         std::vector<std::pair<index_t, index_t>> repeated;
+        std::vector<index_t> firsts;
         for (std::size_t b = 0; b < nb_buckets; ++b) {
             const auto begin = bucketed.begin() + offsets[b];
             const auto end = bucketed.begin() + offsets[b + 1];
             if (end - begin < 2) {
                 continue;
             }
-            std::sort(begin, end, less);
-            // Sorted by cycle then index: a run starts with its first.
-            auto first = *begin;
-            for (auto it = begin + 1; it != end; ++it) {
-                if (cycle(*it) == cycle(first)) {
-                    repeated.emplace_back(*it, first);
-                } else {
-                    first = *it;
+            // Filled in increasing cycle order: already sorted by index.
+            std::sort(begin, end);
+            for (auto run = begin; run != end;) {
+                auto run_end = run + 1;
+                while (run_end != end && run_end->first == run->first) {
+                    ++run_end;
                 }
+                // Equal hashes: the first cycle of each distinct content
+                // stays, the others repeat it.
+                firsts.clear();
+                for (auto it = run; it != run_end; ++it) {
+                    const auto same = std::find_if(
+                        firsts.begin(), firsts.end(), [&](index_t first) {
+                            return cycle(first) == cycle(it->second);
+                        });
+                    if (same == firsts.end()) {
+                        firsts.push_back(it->second);
+                    } else {
+                        repeated.emplace_back(it->second, *same);
+                    }
+                }
+                run = run_end;
             }
         }
         std::sort(repeated.begin(), repeated.end());
