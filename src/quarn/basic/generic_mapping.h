@@ -33,15 +33,18 @@ public:
         out2in_[out].push_back(in);
     }
 
+    // How many pairs ahead batch operations start their table lookups:
+    // enough for the cache misses of scattered keys to overlap.
+    static constexpr std::size_t PREFETCH_DISTANCE = 8;
+
     // Links every pair in order, as map() one after the other would, with
     // the table lookups of the next pairs started ahead: for large batches
     // of scattered keys.
     void map_all(absl::Span<const std::pair<From, To>> pairs) {
-        constexpr std::size_t AHEAD = 8;
         for (std::size_t i = 0; i < pairs.size(); ++i) {
-            if (i + AHEAD < pairs.size()) {
-                in2out_.prefetch(pairs[i + AHEAD].first);
-                out2in_.prefetch(pairs[i + AHEAD].second);
+            if (i + PREFETCH_DISTANCE < pairs.size()) {
+                in2out_.prefetch(pairs[i + PREFETCH_DISTANCE].first);
+                out2in_.prefetch(pairs[i + PREFETCH_DISTANCE].second);
             }
             map(pairs[i].first, pairs[i].second);
         }

@@ -29,7 +29,7 @@ void map_old_to_new(const Value& old_value, const Value& new_value,
 template <typename Value>
 void map_all_old_to_new(absl::Span<const std::pair<Value, Value>> pairs,
                         GenericMapping<Value>& mapping, bool old_is_initial) {
-    constexpr std::size_t AHEAD = 8;
+    constexpr auto AHEAD = GenericMapping<Value>::PREFETCH_DISTANCE;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i + AHEAD < pairs.size()) {
             const auto& [old_value, new_value] = pairs[i + AHEAD];

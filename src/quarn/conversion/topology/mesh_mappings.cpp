@@ -56,53 +56,36 @@ template <typename Key>
 void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
                         absl::Span<const index_t> old2new, bool is_initial) {
     // Three passes, so that a move never sees links another move of this
-    // renumbering made or erased: who reaches each moved key, then the
-    // links to the moved keys go, then the new links.
-    if (mapping.empty()) {
-        // Nothing reaches the moved keys but themselves.
-        if (is_initial) {
-            std::vector<std::pair<Key, Key>> links;
-            for (index_t old = 0; old < old2new.size(); ++old) {
-                const auto now = old2new[old];
-                if (now != old && now != NO_ID) {
-                    links.emplace_back(Key{component, old},
-                                       Key{component, now});
-                }
-            }
-            mapping.reserve(links.size());
-            mapping.map_all(links);
-        }
-        return;
-    }
-    using Inputs = typename GenericMapping<Key>::InputList;
-    std::vector<std::pair<index_t, Inputs>> moves;
+    // renumbering made or erased: the new links from whoever reaches each
+    // moved key, then the links to the moved keys go, then the new links
+    // are made.
+    const auto was_empty = mapping.empty();
+    std::vector<std::pair<Key, Key>> links;
     for (index_t old = 0; old < old2new.size(); ++old) {
-        if (old2new[old] == old) {
+        const auto now = old2new[old];
+        if (now == old) {
             continue;
         }
         const Key old_key{component, old};
-        Inputs inputs;
+        const Key new_key{component, now};
         if (mapping.has_mapping_output(old_key)) {
-            inputs = mapping.out2in(old_key);
-        } else if (is_initial && !mapping.has_mapping_input(old_key)) {
+            if (now != NO_ID) {
+                for (const auto& input : mapping.out2in(old_key)) {
+                    links.emplace_back(input, new_key);
+                }
+            }
+        } else if (is_initial && now != NO_ID &&
+                   !mapping.has_mapping_input(old_key)) {
             // An initial key with outputs of its own is no longer `old`:
             // the key now names something unrelated to it.
-            inputs.push_back(old_key);
+            links.emplace_back(old_key, new_key);
         }
-        moves.emplace_back(old, std::move(inputs));
     }
-    for (const auto& move : moves) {
-        mapping.erase_out({component, move.first});
-    }
-    std::vector<std::pair<Key, Key>> links;
-    links.reserve(moves.size());
-    for (const auto& [old, inputs] : moves) {
-        const auto now = old2new[old];
-        if (now == NO_ID) {
-            continue;
-        }
-        for (const auto& input : inputs) {
-            links.emplace_back(input, Key{component, now});
+    if (!was_empty) {
+        for (index_t old = 0; old < old2new.size(); ++old) {
+            if (old2new[old] != old) {
+                mapping.erase_out({component, old});
+            }
         }
     }
     mapping.reserve(mapping.size_in() + links.size());

@@ -252,9 +252,7 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
                 fan_roots.push_back(fan);
             }
         }
-        if (fan_roots.size() < 2) {
-            continue;
-        }
+        // Several roots, as the pass above found.
         fan_vertices.push_back(vertex);
         for (std::size_t f = 1; f < fan_roots.size(); ++f) {
             const auto copy = builder.create_point(mesh.point(vertex));
