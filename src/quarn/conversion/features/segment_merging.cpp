@@ -1,7 +1,6 @@
 #include <quarn/conversion/features/segment_merging.h>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 
 #include <absl/container/flat_hash_map.h>
@@ -9,6 +8,7 @@
 #include <absl/strings/str_join.h>
 
 #include <quarn/conversion/blocks/block_meshes_transfer.h>
+#include <quarn/mesh/detail/connected_parts.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/brep_builder.h>
 
@@ -27,46 +27,31 @@ groups_across(const BRep& model, const absl::flat_hash_set<uuid>& cuts) {
         index_of.emplace(block.id(), static_cast<index_t>(blocks.size()));
         blocks.push_back(block.id());
     }
-    std::vector<index_t> parent(blocks.size());
-    std::iota(parent.begin(), parent.end(), index_t{0});
-    const auto root = [&parent](index_t b) {
-        while (parent[b] != b) {
-            b = parent[b] = parent[parent[b]];
-        }
-        return b;
-    };
+    ::quarn::detail::ConnectedParts parts{static_cast<index_t>(blocks.size())};
     for (const auto& surface : model.surfaces()) {
         if (!cuts.contains(surface.id())) {
             continue;
         }
         index_t first = NO_ID;
         for (const auto& block : model.incidences(surface)) {
-            const auto b = root(index_of.at(block.id()));
+            const auto b = index_of.at(block.id());
             if (first == NO_ID) {
                 first = b;
-            } else if (b != first) {
-                // The lower index stays root: groups keep model order.
-                parent[std::max(b, first)] = std::min(b, first);
-                first = std::min(b, first);
+            } else {
+                parts.join(first, b);
             }
         }
     }
+    // Parts come by smallest member, members by index: model order.
     std::vector<std::vector<uuid>> groups;
-    std::vector<index_t> group_of(blocks.size(), NO_ID);
-    std::vector<index_t> size(blocks.size(), 0);
-    for (index_t b = 0; b < blocks.size(); ++b) {
-        ++size[root(b)];
-    }
-    for (index_t b = 0; b < blocks.size(); ++b) {
-        const auto r = root(b);
-        if (size[r] < 2) {
+    for (const auto& part : parts.parts()) {
+        if (part.size() < 2) {
             continue;
         }
-        if (group_of[r] == NO_ID) {
-            group_of[r] = static_cast<index_t>(groups.size());
-            groups.emplace_back();
+        auto& group = groups.emplace_back();
+        for (const auto b : part) {
+            group.push_back(blocks[b]);
         }
-        groups[group_of[r]].push_back(blocks[b]);
     }
     return groups;
 }
@@ -95,8 +80,8 @@ void take_over(const BRep& model, BRepBuilder& builder,
             builder.add_item_in_collection(merged_id, collection);
         }
         const auto name = block.name();
-        if (name && std::find(names.begin(), names.end(), *name) ==
-                        names.end()) {
+        if (name &&
+            std::find(names.begin(), names.end(), *name) == names.end()) {
             names.emplace_back(*name);
         }
         active = active && block.is_active();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <quarn/basic/index.h>
+#include <quarn/mesh/mesh_export.h>
 
 namespace quarn {
 namespace detail {
@@ -11,7 +12,7 @@ namespace detail {
 // a smaller one or to itself, so that the root of a part is its smallest
 // element (Rem's algorithm with splicing). Near-linear in the number of
 // elements and links.
-class ConnectedParts {
+class QUARN_MESH_API ConnectedParts {
 public:
     // Starts with every element in a part of its own.
     explicit ConnectedParts(index_t nb_elements);
