@@ -2,7 +2,9 @@
 // then add_sharp_features(model, 140). The soup is the surface of a box of
 // k x k x k cells, each face cut into k x k squares of two triangles
 // (12 k^2 triangles: k 91 about 100 k, k 289 about 1 M), shared vertices
-// welded, triangles in random order. Reports input triangles per second
+// welded, triangles in random order. Vertices come either in grid order or,
+// as a welded STL file gives them, in the order the shuffled triangles
+// first use them. Reports input triangles per second
 // end to end, the peak heap growth per input triangle, and the split
 // between the conversion, the sharp-feature search and the rest of
 // add_sharp_features (mostly the second reconstruction). The search alone
@@ -36,13 +38,30 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Numbers the vertices in the order the triangles first use them.
+void number_vertices_by_first_use(quarn::bench::TriangleGrid& soup) {
+    std::vector<index_t> new_index(soup.points.size(), quarn::NO_ID);
+    std::vector<quarn::Point<3>> points;
+    points.reserve(soup.points.size());
+    for (auto& triangle : soup.triangles) {
+        for (auto& vertex : triangle) {
+            if (new_index[vertex] == quarn::NO_ID) {
+                new_index[vertex] = static_cast<index_t>(points.size());
+                points.push_back(soup.points[vertex]);
+            }
+            vertex = new_index[vertex];
+        }
+    }
+    soup.points = std::move(points);
+}
+
 // The box surface described at the top, facing out.
-quarn::bench::TriangleGrid box_soup(index_t k) {
+quarn::bench::TriangleGrid box_soup(index_t k, bool stl_vertex_order) {
     quarn::bench::TriangleGrid soup;
     std::unordered_map<std::uint64_t, index_t> vertex_of;
     const auto vertex = [&](std::array<index_t, 3> at) {
-        const auto key = (std::uint64_t{at[0]} * (k + 1) + at[1]) * (k + 1) +
-                         at[2];
+        const auto key =
+            (std::uint64_t{at[0]} * (k + 1) + at[1]) * (k + 1) + at[2];
         const auto [it, added] = vertex_of.try_emplace(
             key, static_cast<index_t>(soup.points.size()));
         if (added) {
@@ -82,6 +101,9 @@ quarn::bench::TriangleGrid box_soup(index_t k) {
     }
     std::mt19937 random{7};
     std::shuffle(soup.triangles.begin(), soup.triangles.end(), random);
+    if (stl_vertex_order) {
+        number_vertices_by_first_use(soup);
+    }
     return soup;
 }
 
@@ -90,15 +112,17 @@ struct Soup {
     std::vector<std::reference_wrapper<const quarn::SurfaceMesh<3>>> refs;
     std::size_t nb_triangles;
 
-    explicit Soup(index_t k)
-        : mesh(quarn::bench::build_triangulated_grid(box_soup(k))),
+    Soup(index_t k, bool stl_vertex_order)
+        : mesh(quarn::bench::build_triangulated_grid(
+              box_soup(k, stl_vertex_order))),
           nb_triangles(mesh->nb_polygons()) {
         refs.emplace_back(*mesh);
     }
 };
 
+// Arguments: k, then 1 for vertices in STL order, 0 in grid order.
 void BM_SoupJob(benchmark::State& state) {
-    const Soup soup{static_cast<index_t>(state.range(0))};
+    const Soup soup{static_cast<index_t>(state.range(0)), state.range(1) != 0};
     std::size_t peak = 0;
     double conversion = 0;
     double features = 0;
@@ -146,8 +170,7 @@ void BM_SoupJob(benchmark::State& state) {
         static_cast<double>(peak) / soup.nb_triangles;
 }
 BENCHMARK(BM_SoupJob)
-    ->Arg(91)
-    ->Arg(289)
+    ->ArgsProduct({{91, 289}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
@@ -155,7 +178,7 @@ BENCHMARK(BM_SoupJob)
 // The parallel stages (surface edges, then line vertices) on the converted
 // soup, on 1 and 2 threads.
 void BM_SharpSearch(benchmark::State& state) {
-    const Soup soup{static_cast<index_t>(state.range(0))};
+    const Soup soup{static_cast<index_t>(state.range(0)), true};
     const auto nb_threads = static_cast<index_t>(state.range(1));
     const auto model = quarn::convert_meshes_into_brep({}, {}, soup.refs);
     const auto threshold = quarn::internal::sharpness_threshold(ANGLE, "bench");

@@ -43,19 +43,19 @@ void MeshPoints<dimension>::append_points(index_t count) {
 }
 
 template <index_t dimension>
-void MeshPoints<dimension>::compact_points(
+void MeshPoints<dimension>::renumber_points(
     const std::vector<index_t>& old2new) {
-    for (index_t old = 0; old < old2new.size(); ++old) {
-        // New indices never exceed old ones: the move is safe in place.
-        if (old2new[old] != NO_ID) {
-            points_[old2new[old]] = points_[old];
-        }
-    }
     index_t kept = 0;
     for (const auto new_index : old2new) {
         kept += new_index != NO_ID ? 1 : 0;
     }
-    points_.resize(kept);
+    std::vector<Point<dimension>> renumbered(kept);
+    for (index_t old = 0; old < old2new.size(); ++old) {
+        if (old2new[old] != NO_ID) {
+            renumbered[old2new[old]] = points_[old];
+        }
+    }
+    points_ = std::move(renumbered);
 }
 
 template <index_t dimension>

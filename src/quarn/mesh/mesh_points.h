@@ -31,9 +31,10 @@ protected:
     // Appends `count` points at the origin.
     void append_points(index_t count);
 
-    // Keeps the points whose entry in `old2new` is not NO_ID, at their new
-    // index.
-    void compact_points(const std::vector<index_t>& old2new);
+    // Moves the points whose entry in `old2new` is not NO_ID to their new
+    // index and drops the others; the new indices are 0 to the kept count
+    // - 1, in any order.
+    void renumber_points(const std::vector<index_t>& old2new);
 
     // Copies the points of `other`.
     void copy_points(const MeshPoints& other) { points_ = other.points_; }

@@ -62,7 +62,7 @@ template <index_t dimension>
 void PointSet<dimension>::on_vertices_deleted(
     const std::vector<bool>& /*to_delete*/,
     const std::vector<index_t>& old2new) {
-    this->compact_points(old2new);
+    this->renumber_points(old2new);
 }
 
 template <index_t dimension>

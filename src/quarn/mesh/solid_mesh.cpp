@@ -479,7 +479,7 @@ void SolidMesh<dimension>::on_vertices_deleted(
     const std::vector<index_t>& old2new) {
     // Only vertices no polyhedron uses are deleted: every stored vertex
     // has a new index.
-    this->compact_points(old2new);
+    this->renumber_points(old2new);
     for (auto& vertex : vertices_) {
         vertex = old2new[vertex];
     }

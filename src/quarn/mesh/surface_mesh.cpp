@@ -380,11 +380,17 @@ template <index_t dimension>
 void SurfaceMesh<dimension>::on_vertices_deleted(
     const std::vector<bool>& /*to_delete*/,
     const std::vector<index_t>& old2new) {
+    renumber_vertices(old2new);
+}
+
+template <index_t dimension>
+void SurfaceMesh<dimension>::renumber_vertices(
+    const std::vector<index_t>& old2new) {
     polygons_->renumber_vertices(old2new);
     if (edges_) {
         edges_->renumber_vertices(old2new);
     }
-    this->compact_points(old2new);
+    this->renumber_points(old2new);
 }
 
 namespace detail {

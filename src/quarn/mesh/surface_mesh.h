@@ -172,6 +172,10 @@ protected:
 private:
     friend class SurfaceMeshBuilder<dimension>;
 
+    // Moves polygon vertices, incidence lists, edges and points of vertex
+    // i to old2new[i] (NO_ID: dropped, used by no polygon).
+    void renumber_vertices(const std::vector<index_t>& old2new);
+
     // Returns the vertex count every polygon must have; 0 when free.
     virtual index_t fixed_polygon_size() const { return 0; }
 

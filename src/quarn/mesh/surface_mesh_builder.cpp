@@ -11,6 +11,30 @@
 #include <quarn/mesh/surface_mesh.h>
 
 namespace quarn {
+namespace {
+// Throws OpenQuarnMeshException (kind 0), with `prefix`, unless `old2new`
+// is a permutation of 0 to nb - 1.
+void check_permutation(const std::vector<index_t>& old2new, index_t nb,
+                       std::string_view elements, std::string_view prefix) {
+    const auto refuse = [&](std::string_view why) {
+        throw OpenQuarnMeshException({}, ExceptionKind::INVALID_INPUT,
+                                     concat(prefix, why));
+    };
+    if (old2new.size() != nb) {
+        refuse(concat(old2new.size(), " new indices given for ", nb, " ",
+                      elements));
+    }
+    std::vector<bool> taken(nb, false);
+    for (const auto element : old2new) {
+        if (element >= nb || taken[element]) {
+            refuse(concat("Table is not a permutation: ", element,
+                          " is out of range or repeated"));
+        }
+        taken[element] = true;
+    }
+}
+} // namespace
+
 template <index_t dimension>
 std::unique_ptr<SurfaceMeshBuilder<dimension>>
 SurfaceMeshBuilder<dimension>::create(SurfaceMesh<dimension>& mesh) {
@@ -160,29 +184,22 @@ std::vector<index_t> SurfaceMeshBuilder<dimension>::delete_polygons(
 template <index_t dimension>
 void SurfaceMeshBuilder<dimension>::permute_polygons(
     const std::vector<index_t>& old2new) {
-    const auto nb = surface_.nb_polygons();
-    std::vector<bool> taken(nb, false);
-    const auto refuse = [&](std::string_view why) {
-        throw OpenQuarnMeshException(
-            {}, ExceptionKind::INVALID_INPUT,
-            concat("[SurfaceMeshBuilder::permute_polygons] ", why));
-    };
-    if (old2new.size() != nb) {
-        refuse(
-            concat(old2new.size(), " new indices given for ", nb, " polygons"));
-    }
-    for (const auto polygon : old2new) {
-        if (polygon >= nb || taken[polygon]) {
-            refuse(concat("Table is not a permutation: ", polygon,
-                          " is out of range or repeated"));
-        }
-        taken[polygon] = true;
-    }
+    check_permutation(old2new, surface_.nb_polygons(), "polygons",
+                      "[SurfaceMeshBuilder::permute_polygons] ");
     surface_.polygon_attributes_.permute_elements(old2new);
     const auto slot_sources = surface_.polygons_->permute_polygons(old2new);
     if (surface_.edges_) {
         surface_.edges_->permute_slots(slot_sources);
     }
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::permute_vertices(
+    const std::vector<index_t>& old2new) {
+    check_permutation(old2new, surface_.nb_vertices(), "vertices",
+                      "[SurfaceMeshBuilder::permute_vertices] ");
+    this->permute_vertex_attributes(old2new);
+    surface_.renumber_vertices(old2new);
 }
 
 template class SurfaceMeshBuilder<2>;

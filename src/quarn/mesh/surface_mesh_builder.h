@@ -84,6 +84,13 @@ public:
     // the polygon indices. Linear time.
     void permute_polygons(const std::vector<index_t>& old2new);
 
+    // Moves every vertex to its entry in `old2new`, with its point,
+    // attributes and incidence list; polygons keep their place and
+    // adjacency and name the new indices, and the edge list follows.
+    // Throws OpenQuarnMeshException (kind 0), changing nothing, when
+    // `old2new` is not a permutation of the vertex indices. Linear time.
+    void permute_vertices(const std::vector<index_t>& old2new);
+
 private:
     SurfaceMesh<dimension>& surface_;
 };

@@ -48,6 +48,11 @@ VertexSetBuilder::remove_vertices(const std::vector<bool>& to_delete) {
     return old2new;
 }
 
+void VertexSetBuilder::permute_vertex_attributes(
+    const std::vector<index_t>& old2new) {
+    mesh_.vertex_attributes_.permute_elements(old2new);
+}
+
 void VertexSetBuilder::set_id(const uuid& id) {
     IdentifierBuilder{mesh_}.set_id(id);
 }

@@ -44,6 +44,10 @@ protected:
     // count. Callers make sure no element uses a flagged vertex.
     std::vector<index_t> remove_vertices(const std::vector<bool>& to_delete);
 
+    // Moves the vertex attribute values of vertex i to old2new[i], a
+    // permutation the caller has checked; the mesh kind moves the rest.
+    void permute_vertex_attributes(const std::vector<index_t>& old2new);
+
 private:
     VertexSet& mesh_;
 };

@@ -8,6 +8,7 @@
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/geometry/nn_search.h>
+#include <quarn/geometry/spatial_order.h>
 #include <quarn/mesh/edged_curve.h>
 #include <quarn/mesh/point_set.h>
 #include <quarn/mesh/surface_mesh.h>
@@ -29,7 +30,8 @@ public:
 
     void assemble() {
         check_unique_uuids();
-        const auto info = create_colocated_index_mapping();
+        auto info = create_colocated_index_mapping();
+        order_unique_vertices_in_space(info);
         builder_.create_unique_vertices(info.nb_unique_points());
         const auto& unique_of = info.colocated_mapping;
         index_t first = 0;
@@ -117,12 +119,29 @@ private:
             COLOCATION_TOLERANCE);
     }
 
+    // Unique vertices come numbered in the order the input first uses
+    // them, which is random for a welded soup: every table indexed by
+    // unique vertex would then be read at random. Numbering them along
+    // the space instead is free of mappings, as the model's unique
+    // vertices are new.
+    static void order_unique_vertices_in_space(
+        typename NNSearch<dim>::ColocatedInfo& info) {
+        constexpr index_t MIN_UNIQUE_VERTICES = 1u << 15;
+        if (info.nb_unique_points() < MIN_UNIQUE_VERTICES) {
+            return;
+        }
+        const auto old2new = spatial_point_order<dim>(info.unique_points);
+        for (auto& unique : info.colocated_mapping) {
+            unique = old2new[unique];
+        }
+    }
+
     // Adds one component per mesh, their vertices starting at entry
     // `first` of the colocated mapping; returns the entry after the last.
     template <typename Meshes, typename Add, typename Update, typename Name>
     index_t add_components(const Meshes& meshes,
-                           const std::vector<index_t>& unique_of,
-                           index_t first, const Add& add, const Update& update,
+                           const std::vector<index_t>& unique_of, index_t first,
+                           const Add& add, const Update& update,
                            const Name& set_name) {
         for (const auto& reference : meshes) {
             const auto& input = reference.get();
@@ -151,8 +170,8 @@ void assemble_meshes(Model& model, const MeshesToAssemble<Model::dim>& meshes) {
     MeshesAssembler<Model>{model, meshes}.assemble();
 }
 
-template QUARN_CONVERSION_API void
-assemble_meshes(Section&, const MeshesToAssemble<2>&);
+template QUARN_CONVERSION_API void assemble_meshes(Section&,
+                                                   const MeshesToAssemble<2>&);
 template QUARN_CONVERSION_API void assemble_meshes(BRep&,
                                                    const MeshesToAssemble<3>&);
 } // namespace detail

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <quarn/mesh/point_set_builder.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/surface_polygon_order.h>
+#include <quarn/mesh/surface_vertex_order.h>
 #include <quarn/mesh/testing/grid_triangles.h>
 
 namespace quarn {
@@ -386,28 +388,52 @@ TEST(MeshesConversion, DegenerateAndDuplicatedPolygonsAreRepaired) {
     EXPECT_EQ(section.lines()[0].mesh().nb_edges(), 6u);
 }
 
-// A large soup in random order is stored in space order: every polygon
-// is mapped to the polygon holding its points now.
+// A large soup in random order, its vertices numbered at random as a
+// welded STL file gives them, is stored in space order: every polygon and
+// every vertex is mapped to the one holding its points now.
 TEST(MeshesConversion, ShuffledSoupIsReorderedAndMapped) {
     constexpr index_t n = 130;
-    Points<3> points;
+    std::mt19937 random{5};
+    std::vector<index_t> random_numbers((n + 1) * (n + 1));
+    std::iota(random_numbers.begin(), random_numbers.end(), 0);
+    std::shuffle(random_numbers.begin(), random_numbers.end(), random);
+    Points<3> points(random_numbers.size());
     for (index_t j = 0; j <= n; ++j) {
         for (index_t i = 0; i <= n; ++i) {
-            points.push_back(p3(i, j, 0));
+            points[random_numbers[j * (n + 1) + i]] = p3(i, j, 0);
         }
     }
     auto triangles = testing::grid_triangles(n);
-    std::mt19937 random{5};
+    for (auto& triangle : triangles) {
+        for (auto& vertex : triangle) {
+            vertex = random_numbers[vertex];
+        }
+    }
     std::shuffle(triangles.begin(), triangles.end(), random);
     Inputs<3> inputs;
     const auto& soup =
         inputs.add_surface(points, triangles, "OpenQuarnTriangulatedSurface3D");
     ASSERT_FALSE(has_spatially_coherent_polygon_order(soup));
+    ASSERT_FALSE(has_coherent_vertex_order(soup));
     const auto result = convert_and_check<BRep>(inputs);
 
     const auto& mesh = result.model.surface(soup.id()).mesh();
     ASSERT_EQ(mesh.nb_polygons(), triangles.size());
     EXPECT_TRUE(has_spatially_coherent_polygon_order(mesh));
+    EXPECT_TRUE(has_coherent_vertex_order(mesh));
+    const auto& vertices = result.mappings.mesh_vertices.surfaces;
+    index_t moved_vertices = 0;
+    for (index_t vertex = 0; vertex < points.size(); ++vertex) {
+        auto now = vertex;
+        if (vertices.has_mapping_input({soup.id(), vertex})) {
+            const auto& outputs = vertices.in2out({soup.id(), vertex});
+            ASSERT_EQ(outputs.size(), 1u);
+            now = outputs[0].vertex;
+            ++moved_vertices;
+        }
+        ASSERT_EQ(mesh.point(now), points[vertex]);
+    }
+    EXPECT_GT(moved_vertices, points.size() / 2);
     const auto& polygons = result.mappings.mesh_elements.surfaces;
     index_t moved = 0;
     for (index_t polygon = 0; polygon < triangles.size(); ++polygon) {

@@ -15,6 +15,7 @@
 #include <quarn/mesh/repair_polygon_orientations.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/surface_polygon_order.h>
+#include <quarn/mesh/surface_vertex_order.h>
 #include <quarn/model/split_along_mesh_borders.h>
 
 namespace quarn {
@@ -68,7 +69,8 @@ private:
 
     // Every later step walks the mesh by neighbourhood: a large mesh whose
     // polygons come in random order (a shuffled soup) would make each of
-    // them wait on memory.
+    // them wait on memory. Its vertices, numbered at random too when the
+    // soup was welded, then follow the polygons.
     void order_polygons_in_space() {
         constexpr index_t MIN_POLYGONS = 1u << 15;
         if (mesh_.nb_polygons() < MIN_POLYGONS ||
@@ -78,6 +80,22 @@ private:
         const auto old2new = spatial_polygon_order(mesh_);
         mesh_builder_->permute_polygons(old2new);
         record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
+        if (!has_coherent_vertex_order(mesh_)) {
+            order_vertices_by_first_use();
+        }
+    }
+
+    void order_vertices_by_first_use() {
+        const auto old2new = vertex_order_by_first_use(mesh_);
+        mesh_builder_->permute_vertices(old2new);
+        builder_.update_unique_vertices(surface_.component_id(), old2new);
+        record_renumbering<MeshVertex>(mappings_.mesh_vertices.surfaces, id_,
+                                       old2new, is_initial_);
+        std::vector<index_t> renumbered(old2new.size());
+        for (index_t vertex = 0; vertex < old2new.size(); ++vertex) {
+            renumbered[old2new[vertex]] = unique_vertex(vertex);
+        }
+        unique_vertices_ = std::move(renumbered);
     }
 
     void delete_degenerate_polygons() {
@@ -182,7 +200,7 @@ private:
     const SurfaceMesh<dim>& mesh_;
     std::unique_ptr<SurfaceMeshBuilder<dim>> mesh_builder_;
     const bool is_initial_;
-    const std::vector<index_t> unique_vertices_;
+    std::vector<index_t> unique_vertices_;
 };
 } // namespace
 

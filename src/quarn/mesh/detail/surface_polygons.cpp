@@ -234,16 +234,16 @@ void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {
         vertex = renumbered;
     }
     index_t kept = 0;
+    for (const auto new_index : old2new) {
+        kept += new_index != NO_ID ? 1 : 0;
+    }
+    std::vector<IncidentPolygons> renumbered(kept);
     for (index_t old = 0; old < old2new.size(); ++old) {
         if (old2new[old] != NO_ID) {
-            if (old2new[old] != old) {
-                incident_polygons_[old2new[old]] =
-                    std::move(incident_polygons_[old]);
-            }
-            ++kept;
+            renumbered[old2new[old]] = std::move(incident_polygons_[old]);
         }
     }
-    incident_polygons_.resize(kept);
+    incident_polygons_ = std::move(renumbered);
 }
 } // namespace detail
 } // namespace quarn

@@ -133,8 +133,8 @@ public:
     // slot.
     std::vector<index_t> permute_polygons(const std::vector<index_t>& old2new);
 
-    // Renumbers the vertices with `old2new`; removed vertices are used by
-    // no polygon.
+    // Renumbers the vertices with `old2new`, a compaction or a
+    // permutation; removed vertices are used by no polygon.
     void renumber_vertices(const std::vector<index_t>& old2new);
 
 private:
