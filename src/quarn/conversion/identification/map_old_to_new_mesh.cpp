@@ -2,13 +2,24 @@
 
 #include <algorithm>
 
+#include <quarn/conversion/identification/component_mapping_keys.h>
+
 namespace quarn {
 namespace internal {
 namespace {
+index_t index_of(const MeshVertex& key) {
+    return key.vertex;
+}
+index_t index_of(const MeshElement& key) {
+    return key.element;
+}
+
+// `old_is_output` tells whether `old_value` is an output of `mapping`.
 template <typename Value>
 void map_old_to_new(const Value& old_value, const Value& new_value,
-                    GenericMapping<Value>& mapping, bool old_is_initial) {
-    if (mapping.has_mapping_output(old_value)) {
+                    GenericMapping<Value>& mapping, bool old_is_initial,
+                    bool old_is_output) {
+    if (old_is_output) {
         if (old_is_initial && !mapping.has_mapping_input(old_value)) {
             // Other inputs reached it (a vertex welded onto it) but it was
             // still itself: keep that link and pass it on.
@@ -27,8 +38,17 @@ void map_old_to_new(const Value& old_value, const Value& new_value,
 }
 
 template <typename Value>
+void map_old_to_new(const Value& old_value, const Value& new_value,
+                    GenericMapping<Value>& mapping, bool old_is_initial) {
+    map_old_to_new(old_value, new_value, mapping, old_is_initial,
+                   mapping.has_mapping_output(old_value));
+}
+
+template <typename Value>
 void map_all_old_to_new(absl::Span<const std::pair<Value, Value>> pairs,
-                        GenericMapping<Value>& mapping, bool old_is_initial) {
+                        GenericMapping<Value>& mapping,
+                        const ComponentMappingKeys<Value>& old_keys,
+                        bool old_is_initial) {
     constexpr auto AHEAD = GenericMapping<Value>::PREFETCH_DISTANCE;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (i + AHEAD < pairs.size()) {
@@ -37,8 +57,9 @@ void map_all_old_to_new(absl::Span<const std::pair<Value, Value>> pairs,
             mapping.prefetch_input(old_value);
             mapping.prefetch_output(new_value);
         }
-        map_old_to_new(pairs[i].first, pairs[i].second, mapping,
-                       old_is_initial);
+        const auto& [old_value, new_value] = pairs[i];
+        map_old_to_new(old_value, new_value, mapping, old_is_initial,
+                       old_keys.is_output(index_of(old_value)));
     }
 }
 
@@ -53,8 +74,12 @@ void erase_outputs(GenericMapping<Value>& mapping, const uuid& component,
     if (mapping.empty()) {
         return;
     }
+    // Erasing an output changes no other output of the component.
+    const ComponentMappingKeys<Value> keys{mapping, component, count};
     for (index_t index = 0; index < count; ++index) {
-        mapping.erase_out({component, index});
+        if (keys.is_output(index)) {
+            mapping.erase_out({component, index});
+        }
     }
 }
 } // namespace
@@ -91,14 +116,18 @@ void map_old_to_new_mesh_elements(const MeshElement& old_element,
 
 void map_old_to_new_mesh_vertices(
     absl::Span<const std::pair<MeshVertex, MeshVertex>> pairs,
-    GenericMapping<MeshVertex>& mapping, bool old_component_is_initial) {
-    map_all_old_to_new(pairs, mapping, old_component_is_initial);
+    GenericMapping<MeshVertex>& mapping,
+    const ComponentMappingKeys<MeshVertex>& old_keys,
+    bool old_component_is_initial) {
+    map_all_old_to_new(pairs, mapping, old_keys, old_component_is_initial);
 }
 
 void map_old_to_new_mesh_elements(
     absl::Span<const std::pair<MeshElement, MeshElement>> pairs,
-    GenericMapping<MeshElement>& mapping, bool old_component_is_initial) {
-    map_all_old_to_new(pairs, mapping, old_component_is_initial);
+    GenericMapping<MeshElement>& mapping,
+    const ComponentMappingKeys<MeshElement>& old_keys,
+    bool old_component_is_initial) {
+    map_all_old_to_new(pairs, mapping, old_keys, old_component_is_initial);
 }
 
 void map_old_to_new_component(const uuid& old_component,

@@ -7,6 +7,7 @@
 #include <quarn/basic/generic_mapping.h>
 #include <quarn/basic/mesh_element.h>
 #include <quarn/conversion/conversion_export.h>
+#include <quarn/conversion/identification/component_mapping_keys.h>
 
 namespace quarn {
 namespace internal {
@@ -51,13 +52,18 @@ QUARN_CONVERSION_API void map_old_to_new_mesh_elements(
     GenericMapping<MeshElement>& mapping, bool old_component_is_initial);
 
 // The same for every (old, new) pair in order, with the table lookups of
-// the next pairs started ahead: for large batches.
+// the next pairs started ahead: for large batches. The old values all lie
+// on the component of `old_keys`, the new ones on other components.
 QUARN_CONVERSION_API void map_old_to_new_mesh_vertices(
     absl::Span<const std::pair<MeshVertex, MeshVertex>> pairs,
-    GenericMapping<MeshVertex>& mapping, bool old_component_is_initial);
+    GenericMapping<MeshVertex>& mapping,
+    const ComponentMappingKeys<MeshVertex>& old_keys,
+    bool old_component_is_initial);
 QUARN_CONVERSION_API void map_old_to_new_mesh_elements(
     absl::Span<const std::pair<MeshElement, MeshElement>> pairs,
-    GenericMapping<MeshElement>& mapping, bool old_component_is_initial);
+    GenericMapping<MeshElement>& mapping,
+    const ComponentMappingKeys<MeshElement>& old_keys,
+    bool old_component_is_initial);
 
 // Does for a component what map_old_to_new_mesh_vertices does for a
 // vertex, in a component mapping.

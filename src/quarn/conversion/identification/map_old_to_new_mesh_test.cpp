@@ -80,5 +80,45 @@ TEST(MapOldToNewMesh, ElementsAndComponentsFollowTheSameRule) {
     components.erase_out(B);
     EXPECT_EQ(components.in2out(A), (GenericMapping<uuid>::OutputList{C, D}));
 }
+// A mapping holding every kind of entry on A (an output, an input, a weld
+// target without input) and entries elsewhere. Bulk steps read its A
+// entries once or look each key up, depending on their number of
+// questions: both ways must end in the same mapping.
+TEST(MapOldToNewMesh, ReadingTheEntriesOnceAgreesWithLookingEachUp) {
+    GenericMapping<MeshVertex> base;
+    base.map({D, 5}, {A, 1});
+    base.map({A, 2}, {B, 9});
+    base.map({D, 6}, {A, 3});
+    base.map({C, 1}, {C, 2});
+    std::vector<std::pair<MeshVertex, MeshVertex>> pairs;
+    for (index_t vertex = 0; vertex < 5; ++vertex) {
+        pairs.push_back({{A, vertex}, {B, 100 + vertex}});
+    }
+    for (const bool initial : {true, false}) {
+        SCOPED_TRACE(initial);
+        auto expected = base;
+        for (const auto& [old_vertex, new_vertex] : pairs) {
+            map_old_to_new_mesh_vertices(old_vertex, new_vertex, expected,
+                                         initial);
+        }
+        for (const std::size_t nb_questions : {std::size_t{0}, pairs.size()}) {
+            auto mapping = base;
+            const internal::ComponentMappingKeys<MeshVertex> keys{mapping, A,
+                                                                  nb_questions};
+            map_old_to_new_mesh_vertices(pairs, mapping, keys, initial);
+            EXPECT_EQ(mapping, expected) << nb_questions;
+        }
+    }
+    // Erasing 4 outputs asks fewer questions than the mapping has
+    // entries, erasing 100 more.
+    for (const index_t count : {4u, 100u}) {
+        auto mapping = base;
+        erase_mesh_outputs(mapping, A, count);
+        auto expected = base;
+        expected.erase_out({A, 1});
+        expected.erase_out({A, 3});
+        EXPECT_EQ(mapping, expected) << count;
+    }
+}
 } // namespace
 } // namespace quarn

@@ -1,4 +1,5 @@
 list(APPEND CONVERSION_SOURCES
+    identification/component_mapping_keys.cpp
     identification/corners_lines_identifier.cpp
     identification/detail/corner_merging.cpp
     identification/detail/duplicated_lines.cpp

@@ -77,8 +77,12 @@ private:
         }
     }
 
-    AroundVertex find_lines_and_surfaces_around_vertex(index_t u) const {
-        AroundVertex around;
+    // Fills `around`, whose lists are reused from vertex to vertex.
+    void find_lines_and_surfaces_around_vertex(index_t u,
+                                               AroundVertex& around) const {
+        around.has_corner = false;
+        around.surfaces.clear();
+        around.lines.clear();
         for (const auto& cmv : model_.component_mesh_vertices(u)) {
             const auto& type = cmv.component_id.type();
             if (type == Line<dim>::component_type_static()) {
@@ -89,13 +93,13 @@ private:
                 around.has_corner = true;
             }
         }
-        return around;
     }
 
     void create_missing_corners() {
         std::vector<uuid> lines_to_split;
+        AroundVertex around;
         for (index_t u = 0; u < model_.nb_unique_vertices(); ++u) {
-            const auto around = find_lines_and_surfaces_around_vertex(u);
+            find_lines_and_surfaces_around_vertex(u, around);
             if (around.has_corner) {
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <quarn/basic/mesh_element.h>
+#include <quarn/conversion/identification/component_mapping_keys.h>
 
 namespace quarn {
 namespace internal {
@@ -59,7 +60,7 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
     // renumbering made or erased: the new links from whoever reaches each
     // moved key, then the links to the moved keys go, then the new links
     // are made.
-    const auto was_empty = mapping.empty();
+    const ComponentMappingKeys<Key> keys{mapping, component, old2new.size()};
     std::vector<std::pair<Key, Key>> links;
     for (index_t old = 0; old < old2new.size(); ++old) {
         const auto now = old2new[old];
@@ -68,24 +69,21 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
         }
         const Key old_key{component, old};
         const Key new_key{component, now};
-        if (mapping.has_mapping_output(old_key)) {
+        if (keys.is_output(old)) {
             if (now != NO_ID) {
                 for (const auto& input : mapping.out2in(old_key)) {
                     links.emplace_back(input, new_key);
                 }
             }
-        } else if (is_initial && now != NO_ID &&
-                   !mapping.has_mapping_input(old_key)) {
+        } else if (is_initial && now != NO_ID && !keys.is_input(old)) {
             // An initial key with outputs of its own is no longer `old`:
             // the key now names something unrelated to it.
             links.emplace_back(old_key, new_key);
         }
     }
-    if (!was_empty) {
-        for (index_t old = 0; old < old2new.size(); ++old) {
-            if (old2new[old] != old) {
-                mapping.erase_out({component, old});
-            }
+    for (index_t old = 0; old < old2new.size(); ++old) {
+        if (old2new[old] != old && keys.is_output(old)) {
+            mapping.erase_out({component, old});
         }
     }
     mapping.reserve(mapping.size_in() + links.size());

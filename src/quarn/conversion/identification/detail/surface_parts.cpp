@@ -20,7 +20,9 @@ public:
         : state_(state), old_(surface.id()), mesh_(surface.mesh()),
           uniques_(surface_unique_vertices(state.model, surface)),
           initial_(state.is_initial(old_)), image_(mesh_.nb_vertices(), NO_ID),
-          part_of_image_(mesh_.nb_vertices(), NO_ID) {}
+          part_of_image_(mesh_.nb_vertices(), NO_ID),
+          old_vertices_(state.vertex_mapping, old_, mesh_.nb_vertices()),
+          old_polygons_(state.element_mapping, old_, mesh_.nb_polygons()) {}
 
     void copy_parts(const std::vector<std::vector<index_t>>& parts) {
         const auto& model = state_.model;
@@ -99,9 +101,9 @@ private:
             }
         }
         map_old_to_new_mesh_vertices(vertex_batch, state_.vertex_mapping,
-                                     initial_);
+                                     old_vertices_, initial_);
         map_old_to_new_mesh_elements(polygon_batch, state_.element_mapping,
-                                     initial_);
+                                     old_polygons_, initial_);
         mesh_builder->compute_polygon_adjacencies();
         const auto& new_mesh = new_surface.mesh();
         new_mesh.vertex_attribute_manager().import(
@@ -120,6 +122,9 @@ private:
     // Old vertex to its copy in the part of part_of_image_.
     std::vector<index_t> image_;
     std::vector<index_t> part_of_image_;
+    // Read before the first copy: copying makes no old key an output.
+    const ComponentMappingKeys<MeshVertex> old_vertices_;
+    const ComponentMappingKeys<MeshElement> old_polygons_;
 };
 } // namespace
 
