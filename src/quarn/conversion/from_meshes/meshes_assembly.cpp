@@ -1,5 +1,6 @@
 #include <quarn/conversion/from_meshes/meshes_assembly.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -33,10 +34,8 @@ public:
         auto info = create_colocated_index_mapping();
         order_unique_vertices_in_space(info);
         builder_.create_unique_vertices(info.nb_unique_points());
-        const auto& unique_of = info.colocated_mapping;
-        index_t first = 0;
-        first = add_components(
-            meshes_.point_sets, unique_of, first,
+        add_components(
+            meshes_.point_sets,
             [this](const uuid& id) -> const auto& {
                 return model_.corner(builder_.add_corner(id));
             },
@@ -46,8 +45,8 @@ public:
             [this](const uuid& id, std::string_view name) {
                 builder_.set_corner_name(id, name);
             });
-        first = add_components(
-            meshes_.curves, unique_of, first,
+        add_components(
+            meshes_.curves,
             [this](const uuid& id) -> const auto& {
                 return model_.line(builder_.add_line(id));
             },
@@ -58,7 +57,7 @@ public:
                 builder_.set_line_name(id, name);
             });
         add_components(
-            meshes_.surfaces, unique_of, first,
+            meshes_.surfaces,
             [this](const uuid& id) -> const auto& {
                 return model_.surface(builder_.add_surface(id));
             },
@@ -68,6 +67,7 @@ public:
             [this](const uuid& id, std::string_view name) {
                 builder_.set_surface_name(id, name);
             });
+        register_unique_vertices(info.colocated_mapping);
     }
 
 private:
@@ -136,13 +136,11 @@ private:
         }
     }
 
-    // Adds one component per mesh, their vertices starting at entry
-    // `first` of the colocated mapping; returns the entry after the last.
+    // Adds one component per mesh, in order, and lists its vertices for
+    // register_unique_vertices.
     template <typename Meshes, typename Add, typename Update, typename Name>
-    index_t add_components(const Meshes& meshes,
-                           const std::vector<index_t>& unique_of, index_t first,
-                           const Add& add, const Update& update,
-                           const Name& set_name) {
+    void add_components(const Meshes& meshes, const Add& add,
+                        const Update& update, const Name& set_name) {
         for (const auto& reference : meshes) {
             const auto& input = reference.get();
             const auto& component = add(input.id());
@@ -150,18 +148,50 @@ private:
             if (const auto name = input.name()) {
                 set_name(component.id(), *name);
             }
-            const auto id = component.component_id();
-            for (index_t v = 0; v < input.nb_vertices(); ++v) {
-                builder_.set_unique_vertex({id, v}, unique_of[first + v]);
-            }
-            first += input.nb_vertices();
+            components_.push_back(component.component_id());
+            first_entries_.push_back(first_entries_.back() +
+                                     input.nb_vertices());
         }
-        return first;
+    }
+
+    // Registers entry i of the colocated mapping, vertex i - offset of
+    // its component, on unique_of[i]. The registrations go unique vertex
+    // by unique vertex (each in entry order, as the lists keep it): every
+    // later walk over the unique vertices then finds their lists laid out
+    // in its own order, not in the order of the input vertices.
+    void register_unique_vertices(const std::vector<index_t>& unique_of) {
+        const auto nb_entries = static_cast<index_t>(unique_of.size());
+        std::vector<index_t> component_of(nb_entries);
+        for (index_t c = 0; c < components_.size(); ++c) {
+            std::fill(component_of.begin() + first_entries_[c],
+                      component_of.begin() + first_entries_[c + 1], c);
+        }
+        // Entries by unique vertex: a stable counting sort.
+        std::vector<index_t> offsets(model_.nb_unique_vertices() + 1, 0);
+        for (const auto unique : unique_of) {
+            ++offsets[unique + 1];
+        }
+        for (index_t u = 1; u < offsets.size(); ++u) {
+            offsets[u] += offsets[u - 1];
+        }
+        std::vector<index_t> entries(nb_entries);
+        for (index_t entry = 0; entry < nb_entries; ++entry) {
+            entries[offsets[unique_of[entry]]++] = entry;
+        }
+        for (const auto entry : entries) {
+            const auto c = component_of[entry];
+            builder_.set_unique_vertex(
+                {components_[c], entry - first_entries_[c]}, unique_of[entry]);
+        }
     }
 
     Model& model_;
     ModelBuilder<Model> builder_;
     const MeshesToAssemble<dim>& meshes_;
+    // The components added, in order, and the colocated mapping entry of
+    // the first vertex of each (one more at the end).
+    std::vector<ComponentID> components_;
+    std::vector<index_t> first_entries_{0};
 };
 } // namespace
 
