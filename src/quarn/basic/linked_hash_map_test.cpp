@@ -1,5 +1,6 @@
 #include <quarn/basic/linked_hash_map.h>
 #include <quarn/basic/linked_hash_set.h>
+#include <quarn/basic/mesh_element.h>
 
 #include <algorithm>
 #include <random>
@@ -102,16 +103,20 @@ TEST(LinkedHashMap, CopiesAndMovesKeepOrderAndAreIndependent) {
     EXPECT_EQ(keys(target), (std::vector<int>{3}));
 }
 
-TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {
+// Random insertions and erasures, checked against a list in insertion
+// order; `make_key` turns a small number into a key.
+template <typename Key, typename MakeKey>
+void expect_model_order_under_random_edits(const MakeKey& make_key) {
     std::mt19937 random{7};
-    LinkedHashMap<int, int> map;
-    std::vector<std::pair<int, int>> model;
+    LinkedHashMap<Key, int> map;
+    std::vector<std::pair<Key, int>> model;
     for (int step = 0; step < 20000; ++step) {
-        const int key = static_cast<int>(random() % 300);
+        const auto key = make_key(static_cast<int>(random() % 300));
         const auto found =
-            std::find_if(model.begin(), model.end(), [key](const auto& entry) {
+            std::find_if(model.begin(), model.end(), [&key](const auto& entry) {
                 return entry.first == key;
             });
+        EXPECT_EQ(map.contains(key), found != model.end());
         if (random() % 3 == 0) {
             EXPECT_EQ(map.erase(key), found != model.end() ? 1u : 0u);
             if (found != model.end()) {
@@ -121,14 +126,32 @@ TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {
             map.emplace(key, step);
             model.emplace_back(key, step);
         }
+        if (step % 5000 == 0) {
+            // Copies and moves rebuild the index.
+            auto copy = map;
+            map = std::move(copy);
+        }
     }
     ASSERT_EQ(map.size(), model.size());
     auto it = map.begin();
     for (const auto& entry : model) {
         EXPECT_EQ(it->first, entry.first);
         EXPECT_EQ(it->second, entry.second);
+        EXPECT_EQ(map.at(entry.first), entry.second);
         ++it;
     }
+}
+
+// Plain keys go through the hash index; mesh vertices, (component,
+// position) keys, through one array per component. Groups that empty and
+// fill again, and positions far beyond the others, are both met.
+TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {
+    expect_model_order_under_random_edits<int>([](int n) { return n; });
+    const std::vector<uuid> components(3);
+    expect_model_order_under_random_edits<MeshVertex>([&](int n) {
+        return MeshVertex{components[n % 3],
+                          static_cast<index_t>(n % 7 == 0 ? 1000 * n : n)};
+    });
 }
 
 TEST(LinkedHashSet, KeepsInsertionOrder) {

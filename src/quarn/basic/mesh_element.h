@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <quarn/basic/detail/dense_key.h>
 #include <quarn/basic/index.h>
 #include <quarn/basic/uuid.h>
 
@@ -60,4 +61,20 @@ struct MeshElement {
     uuid component_id;
     index_t element{NO_ID};
 };
+
+namespace detail {
+template <>
+struct DenseKey<MeshVertex> : std::true_type {
+    static const uuid& group(const MeshVertex& key) { return key.component_id; }
+    static index_t position(const MeshVertex& key) { return key.vertex; }
+};
+
+template <>
+struct DenseKey<MeshElement> : std::true_type {
+    static const uuid& group(const MeshElement& key) {
+        return key.component_id;
+    }
+    static index_t position(const MeshElement& key) { return key.element; }
+};
+} // namespace detail
 } // namespace quarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,8 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
+
+#include <quarn/basic/detail/dense_key.h>
+#include <quarn/basic/index.h>
 
 namespace quarn {
 namespace detail {
@@ -24,6 +29,9 @@ namespace detail {
 // stored, so a key is held once. Erased nodes go to a free list and are
 // reused by later insertions, which are linked at the tail: iteration
 // always follows insertion order.
+//
+// Keys marked as (group, position) pairs by DenseKey are indexed instead
+// by an array per group, giving the node number of each position.
 //
 // The node storage is heap-allocated and the index's hasher points to it,
 // so moving a table moves neither; a moved-from table is empty and usable.
@@ -107,7 +115,104 @@ class LinkedHashTable {
         const Storage* storage;
     };
 
-    using Index = absl::flat_hash_set<Slot, SlotHash, SlotEq>;
+    // Node numbers in a hash set that hashes the keys where the nodes
+    // store them: a node joins the index once it holds its key.
+    class HashedIndex {
+    public:
+        explicit HashedIndex(const Storage* storage = nullptr)
+            : set_(0, SlotHash{storage}, SlotEq{storage}) {}
+
+        std::size_t size() const { return set_.size(); }
+        void reserve(std::size_t count) { set_.reserve(count); }
+        slot_t find(const Key& key) const {
+            const auto it = set_.find(key);
+            return it == set_.end() ? NONE : it->value;
+        }
+        void prefetch(const Key& key) const { set_.prefetch(key); }
+        void insert(const Key& /*key*/, slot_t slot) {
+            set_.insert(Slot{slot});
+        }
+        void erase(const Key& /*key*/, slot_t slot) { set_.erase(Slot{slot}); }
+
+    private:
+        absl::flat_hash_set<Slot, SlotHash, SlotEq> set_;
+    };
+
+    // For each group, the node number of every position (NONE when
+    // absent); a group's array goes when its last key does.
+    class DenseIndex {
+        using Traits = DenseKey<Key>;
+        using Group =
+            std::decay_t<decltype(Traits::group(std::declval<const Key&>()))>;
+        struct Table {
+            std::vector<slot_t> slots;
+            std::size_t count{0};
+        };
+
+    public:
+        explicit DenseIndex(const Storage* /*storage*/ = nullptr) {}
+        DenseIndex(DenseIndex&& other) noexcept
+            : tables_(std::move(other.tables_)),
+              size_(std::exchange(other.size_, 0)) {
+            other.tables_.clear();
+        }
+        DenseIndex& operator=(DenseIndex&& other) noexcept {
+            tables_ = std::move(other.tables_);
+            size_ = std::exchange(other.size_, 0);
+            other.tables_.clear();
+            return *this;
+        }
+
+        std::size_t size() const { return size_; }
+        void reserve(std::size_t /*count*/) {}
+        slot_t find(const Key& key) const {
+            const auto it = tables_.find(Traits::group(key));
+            if (it == tables_.end()) {
+                return NONE;
+            }
+            const auto position = Traits::position(key);
+            const auto& slots = it->second.slots;
+            return position < slots.size() ? slots[position] : NONE;
+        }
+        void prefetch(const Key& key) const {
+            const auto it = tables_.find(Traits::group(key));
+            if (it != tables_.end()) {
+                const auto position = Traits::position(key);
+                const auto& slots = it->second.slots;
+                if (position < slots.size()) {
+                    __builtin_prefetch(slots.data() + position);
+                }
+            }
+        }
+        void insert(const Key& key, slot_t slot) {
+            auto& table = tables_[Traits::group(key)];
+            const auto position = Traits::position(key);
+            if (position >= table.slots.size()) {
+                // Geometric growth: keys often come in position order.
+                table.slots.resize(
+                    std::max<std::size_t>(position + 1, 2 * table.slots.size()),
+                    NONE);
+            }
+            table.slots[position] = slot;
+            ++table.count;
+            ++size_;
+        }
+        void erase(const Key& key, slot_t /*slot*/) {
+            const auto it = tables_.find(Traits::group(key));
+            it->second.slots[Traits::position(key)] = NONE;
+            if (--it->second.count == 0) {
+                tables_.erase(it);
+            }
+            --size_;
+        }
+
+    private:
+        absl::flat_hash_map<Group, Table> tables_;
+        std::size_t size_{0};
+    };
+
+    using Index =
+        std::conditional_t<DenseKey<Key>::value, DenseIndex, HashedIndex>;
 
 public:
     template <bool is_const>
@@ -180,7 +285,7 @@ public:
     const_iterator cend() const { return end(); }
 
     std::size_t size() const { return index_.size(); }
-    bool empty() const { return index_.empty(); }
+    bool empty() const { return index_.size() == 0; }
 
     // Prepares the index for `count` keys.
     void reserve(std::size_t count) {
@@ -194,20 +299,16 @@ public:
         reset_index();
     }
 
-    iterator find(const Key& key) {
-        const auto it = index_.find(key);
-        return it == index_.end() ? end() : make_iterator(it->value);
-    }
+    iterator find(const Key& key) { return make_iterator(index_.find(key)); }
     const_iterator find(const Key& key) const {
-        const auto it = index_.find(key);
-        return it == index_.end() ? end() : make_iterator(it->value);
+        return make_iterator(index_.find(key));
     }
-    bool contains(const Key& key) const { return index_.contains(key); }
+    bool contains(const Key& key) const { return index_.find(key) != NONE; }
 
     // Starts loading the memory a lookup or insertion of `key` will read,
     // so that a batch of operations overlaps its cache misses.
     void prefetch(const Key& key) const { index_.prefetch(key); }
-    std::size_t count(const Key& key) const { return index_.count(key); }
+    std::size_t count(const Key& key) const { return contains(key) ? 1 : 0; }
 
     // Returns the first and last values in insertion order; the table must
     // not be empty.
@@ -219,12 +320,11 @@ public:
     const Value& back() const { return storage_->node(storage_->tail).value(); }
 
     std::size_t erase(const Key& key) {
-        const auto it = index_.find(key);
-        if (it == index_.end()) {
+        const auto slot = index_.find(key);
+        if (slot == NONE) {
             return 0;
         }
-        const auto slot = it->value;
-        index_.erase(it);
+        index_.erase(key, slot);
         release(slot);
         return 1;
     }
@@ -232,7 +332,7 @@ public:
     iterator erase(const_iterator position) {
         const auto slot = position.slot_;
         const auto next = storage_->node(slot).next;
-        index_.erase(Slot{slot});
+        index_.erase(storage_->key(slot), slot);
         release(slot);
         return make_iterator(next);
     }
@@ -289,12 +389,12 @@ protected:
     template <typename... Args>
     std::pair<iterator, bool> emplace_key(const Key& key, Args&&... args) {
         ensure_storage();
-        if (const auto it = index_.find(key); it != index_.end()) {
-            return {make_iterator(it->value), false};
+        if (const auto found = index_.find(key); found != NONE) {
+            return {make_iterator(found), false};
         }
         const auto slot = acquire(std::forward<Args>(args)...);
         try {
-            index_.insert(Slot{slot});
+            index_.insert(key, slot);
         } catch (...) {
             release(slot);
             throw;
@@ -312,9 +412,7 @@ private:
         }
     }
 
-    void reset_index() {
-        index_ = Index(0, SlotHash{storage_.get()}, SlotEq{storage_.get()});
-    }
+    void reset_index() { index_ = Index(storage_.get()); }
 
     template <typename... Args>
     slot_t acquire(Args&&... args) {
@@ -373,7 +471,8 @@ private:
         // Copies come out compact, in the same order.
         index_.reserve(other.size());
         for (const auto& value : other) {
-            index_.insert(Slot{acquire(value)});
+            const auto slot = acquire(value);
+            index_.insert(storage_->key(slot), slot);
         }
     }
 
