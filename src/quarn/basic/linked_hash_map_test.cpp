@@ -152,6 +152,14 @@ TEST(LinkedHashMap, MatchesAnOrderedModelUnderRandomEdits) {
         return MeshVertex{components[n % 3],
                           static_cast<index_t>(n % 7 == 0 ? 1000 * n : n)};
     });
+    // Positions far beyond the others (NO_ID among them) stay aside until
+    // the array reaches them.
+    expect_model_order_under_random_edits<MeshElement>([&](int n) {
+        const auto position = n % 50 == 0  ? NO_ID - n
+                              : n % 5 == 0 ? 1500 + 10 * n
+                                           : n;
+        return MeshElement{components[n % 2], static_cast<index_t>(position)};
+    });
 }
 
 TEST(LinkedHashSet, KeepsInsertionOrder) {

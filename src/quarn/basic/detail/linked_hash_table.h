@@ -139,15 +139,21 @@ class LinkedHashTable {
     };
 
     // For each group, the node number of every position (NONE when
-    // absent); a group's array goes when its last key does.
+    // absent) in an array, kept within a constant factor of the group's
+    // key count: a position far beyond the others (NO_ID, a stray index)
+    // goes to a small hash map instead, and moves into the array once the
+    // array grows past it. A group's table goes when its last key does.
     class DenseIndex {
         using Traits = DenseKey<Key>;
         using Group =
             std::decay_t<decltype(Traits::group(std::declval<const Key&>()))>;
         struct Table {
             std::vector<slot_t> slots;
+            // Positions at or beyond slots.size() only.
+            absl::flat_hash_map<index_t, slot_t> far;
             std::size_t count{0};
         };
+        static constexpr std::size_t MIN_ARRAY = 1024;
 
     public:
         explicit DenseIndex(const Storage* /*storage*/ = nullptr) {}
@@ -171,8 +177,12 @@ class LinkedHashTable {
                 return NONE;
             }
             const auto position = Traits::position(key);
-            const auto& slots = it->second.slots;
-            return position < slots.size() ? slots[position] : NONE;
+            const auto& table = it->second;
+            if (position < table.slots.size()) {
+                return table.slots[position];
+            }
+            const auto far = table.far.find(position);
+            return far == table.far.end() ? NONE : far->second;
         }
         void prefetch(const Key& key) const {
             const auto it = tables_.find(Traits::group(key));
@@ -186,27 +196,49 @@ class LinkedHashTable {
         }
         void insert(const Key& key, slot_t slot) {
             auto& table = tables_[Traits::group(key)];
-            const auto position = Traits::position(key);
-            if (position >= table.slots.size()) {
-                // Geometric growth: keys often come in position order.
-                table.slots.resize(
-                    std::max<std::size_t>(position + 1, 2 * table.slots.size()),
-                    NONE);
-            }
-            table.slots[position] = slot;
+            const std::size_t position = Traits::position(key);
             ++table.count;
             ++size_;
+            if (position >= table.slots.size()) {
+                const auto limit = 4 * table.count + MIN_ARRAY;
+                if (position >= limit) {
+                    table.far.emplace(position, slot);
+                    return;
+                }
+                // Geometric growth: keys often come in position order.
+                grow(table, std::min(limit, std::max(position + 1,
+                                                     2 * table.slots.size())));
+            }
+            table.slots[position] = slot;
         }
         void erase(const Key& key, slot_t /*slot*/) {
             const auto it = tables_.find(Traits::group(key));
-            it->second.slots[Traits::position(key)] = NONE;
-            if (--it->second.count == 0) {
+            auto& table = it->second;
+            const auto position = Traits::position(key);
+            if (position < table.slots.size()) {
+                table.slots[position] = NONE;
+            } else {
+                table.far.erase(position);
+            }
+            if (--table.count == 0) {
                 tables_.erase(it);
             }
             --size_;
         }
 
     private:
+        static void grow(Table& table, std::size_t size) {
+            table.slots.resize(size, NONE);
+            for (auto it = table.far.begin(); it != table.far.end();) {
+                if (it->first < size) {
+                    table.slots[it->first] = it->second;
+                    table.far.erase(it++);
+                } else {
+                    ++it;
+                }
+            }
+        }
+
         absl::flat_hash_map<Group, Table> tables_;
         std::size_t size_{0};
     };
