@@ -12,6 +12,7 @@
 #include <quarn/basic/testing/expect_exception.h>
 
 #include <quarn/basic/openquarn_exception.h>
+#include <quarn/geometry/spatial_order.h>
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/polygonal_surface.h>
 #include <quarn/mesh/surface_edges.h>
@@ -160,14 +161,51 @@ TEST(SpatialPolygonOrder, RestoresCoherenceOfAShuffledGrid) {
     auto mesh = grid_mesh(n, polygons);
     EXPECT_FALSE(has_spatially_coherent_polygon_order(*mesh));
 
+    std::vector<index_t> identity(polygons.size());
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_FALSE(has_spatially_coherent_polygon_order(*mesh, identity));
+
     const auto old2new = spatial_polygon_order(*mesh);
     auto sorted = old2new;
     std::sort(sorted.begin(), sorted.end());
-    std::vector<index_t> identity(polygons.size());
-    std::iota(identity.begin(), identity.end(), 0);
     ASSERT_EQ(sorted, identity);
+    EXPECT_TRUE(has_spatially_coherent_polygon_order(*mesh, old2new));
     SurfaceMeshBuilder<3>::create(*mesh)->permute_polygons(old2new);
     EXPECT_TRUE(has_spatially_coherent_polygon_order(*mesh));
+    testing::expect_invalid_input<OpenQuarnMeshException>(
+        [&] {
+            has_spatially_coherent_polygon_order(
+                *mesh, std::vector<index_t>(polygons.size(), 0));
+        },
+        "[has_spatially_coherent_polygon_order]");
+}
+
+// Polygons by the smallest rank of their vertices, ties in order, NO_ID
+// last; vertex ranks along the space put a shuffled grid in spatial order.
+TEST(PolygonOrderByVertexRank, SortsBySmallestRankAlongTheSpace) {
+    // Smallest ranks: 0, 1, none, 2, 0.
+    const Polygons small{{0, 1, 3}, {1, 2, 4}, {2, 5, 6}, {0, 4, 7}, {1, 3, 8}};
+    auto mesh = grid_mesh(2, small);
+    EXPECT_EQ(
+        polygon_order_by_vertex_rank(
+            *mesh, std::vector<index_t>{3, 1, NO_ID, 0, 2, NO_ID, NO_ID, 4, 0}),
+        (std::vector<index_t>{0, 2, 4, 3, 1}));
+    testing::expect_invalid_input<OpenQuarnMeshException>(
+        [&] { polygon_order_by_vertex_rank(*mesh, std::vector<index_t>{0}); },
+        "[polygon_order_by_vertex_rank]");
+
+    constexpr index_t n = 40;
+    auto polygons = grid_triangles(n);
+    std::mt19937 random{3};
+    std::shuffle(polygons.begin(), polygons.end(), random);
+    auto grid = grid_mesh(n, polygons);
+    std::vector<Point<3>> points;
+    for (index_t vertex = 0; vertex < grid->nb_vertices(); ++vertex) {
+        points.push_back(grid->point(vertex));
+    }
+    const auto ranks = spatial_point_order<3>(points);
+    EXPECT_TRUE(has_spatially_coherent_polygon_order(
+        *grid, polygon_order_by_vertex_rank(*grid, ranks)));
 }
 
 } // namespace

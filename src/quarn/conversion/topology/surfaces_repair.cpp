@@ -77,7 +77,17 @@ private:
             has_spatially_coherent_polygon_order(mesh_)) {
             return;
         }
-        const auto old2new = spatial_polygon_order(mesh_);
+        // Unique vertices numbered along the space, as conversions from
+        // meshes number them, give the order by a counting sort; otherwise
+        // the polygon centres are put in Z-order.
+        std::vector<index_t> ranks(mesh_.nb_vertices());
+        for (index_t vertex = 0; vertex < ranks.size(); ++vertex) {
+            ranks[vertex] = unique_vertex(vertex);
+        }
+        auto old2new = polygon_order_by_vertex_rank(mesh_, ranks);
+        if (!has_spatially_coherent_polygon_order(mesh_, old2new)) {
+            old2new = spatial_polygon_order(mesh_);
+        }
         mesh_builder_->permute_polygons(old2new);
         record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
         if (!has_coherent_vertex_order(mesh_)) {
