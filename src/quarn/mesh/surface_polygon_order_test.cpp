@@ -18,6 +18,7 @@
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/testing/grid_triangles.h>
+#include <quarn/mesh/testing/surface_edge_set.h>
 
 namespace quarn {
 namespace {
@@ -47,16 +48,6 @@ std::vector<std::vector<index_t>> all_polygons(const SurfaceMesh<3>& mesh) {
         polygons.emplace_back(vertices.begin(), vertices.end());
     }
     return polygons;
-}
-
-std::set<std::array<index_t, 2>> all_edges(const SurfaceEdges& edges) {
-    std::set<std::array<index_t, 2>> found;
-    for (index_t edge = 0; edge < edges.nb_edges(); ++edge) {
-        auto vertices = edges.edge_vertices(edge);
-        std::sort(vertices.begin(), vertices.end());
-        found.insert(vertices);
-    }
-    return found;
 }
 
 // Polygons, adjacency, incidence, attributes and edges move together; the
@@ -132,7 +123,7 @@ TEST(SurfacePolygonPermutation, MovesEverythingAttachedToThePolygons) {
     to_delete[2] = true;
     builder->delete_polygons(to_delete);
     EXPECT_EQ(
-        all_edges(mesh->edges()),
+        testing::surface_edge_set(mesh->edges()),
         (std::set<std::array<index_t, 2>>{
             {1, 2}, {2, 5}, {1, 5}, {4, 5}, {1, 4}, {3, 4}, {4, 6}, {3, 6}}));
 }

@@ -17,6 +17,7 @@
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh_builder.h>
 #include <quarn/mesh/testing/grid_triangles.h>
+#include <quarn/mesh/testing/surface_edge_set.h>
 
 namespace quarn {
 namespace {
@@ -34,16 +35,6 @@ std::unique_ptr<PolygonalSurface<3>> make_mesh(index_t nb_vertices,
     }
     builder->compute_polygon_adjacencies();
     return mesh;
-}
-
-std::set<std::array<index_t, 2>> all_edges(const SurfaceEdges& edges) {
-    std::set<std::array<index_t, 2>> found;
-    for (index_t edge = 0; edge < edges.nb_edges(); ++edge) {
-        auto vertices = edges.edge_vertices(edge);
-        std::sort(vertices.begin(), vertices.end());
-        found.insert(vertices);
-    }
-    return found;
 }
 
 std::vector<index_t> polygons_around(const SurfaceMesh<3>& mesh,
@@ -83,7 +74,7 @@ TEST(SurfaceVertexPermutation, MovesEverythingAttachedToTheVertices) {
     }
     std::set<std::array<index_t, 2>> edges;
     const std::vector<index_t> old2new{3, 6, 0, 7, 1, 4, 2, 5};
-    for (const auto& edge : all_edges(mesh->edges())) {
+    for (const auto& edge : testing::surface_edge_set(mesh->edges())) {
         edges.insert({std::min(old2new[edge[0]], old2new[edge[1]]),
                       std::max(old2new[edge[0]], old2new[edge[1]])});
     }
@@ -112,7 +103,7 @@ TEST(SurfaceVertexPermutation, MovesEverythingAttachedToTheVertices) {
             }
         }
     }
-    EXPECT_EQ(all_edges(mesh->edges()), edges);
+    EXPECT_EQ(testing::surface_edge_set(mesh->edges()), edges);
     const auto compacted =
         SurfaceMeshBuilder<3>::create(*mesh)->delete_isolated_vertices();
     EXPECT_EQ(compacted[old2new[7]], NO_ID);

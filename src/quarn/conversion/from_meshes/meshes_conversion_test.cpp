@@ -421,29 +421,28 @@ TEST(MeshesConversion, ShuffledSoupIsReorderedAndMapped) {
     ASSERT_EQ(mesh.nb_polygons(), triangles.size());
     EXPECT_TRUE(has_spatially_coherent_polygon_order(mesh));
     EXPECT_TRUE(has_coherent_vertex_order(mesh));
-    const auto& vertices = result.mappings.mesh_vertices.surfaces;
-    index_t moved_vertices = 0;
-    for (index_t vertex = 0; vertex < points.size(); ++vertex) {
-        auto now = vertex;
-        if (vertices.has_mapping_input({soup.id(), vertex})) {
-            const auto& outputs = vertices.in2out({soup.id(), vertex});
-            ASSERT_EQ(outputs.size(), 1u);
-            now = outputs[0].vertex;
-            ++moved_vertices;
+    // Where a vertex or polygon of the soup is now, counting the moved.
+    index_t moved = 0;
+    const auto now_of = [&moved](const auto& mapping, const auto& key) {
+        using Position = detail::DenseKey<std::decay_t<decltype(key)>>;
+        if (!mapping.has_mapping_input(key)) {
+            return Position::position(key);
         }
+        const auto& outputs = mapping.in2out(key);
+        EXPECT_EQ(outputs.size(), 1u);
+        ++moved;
+        return Position::position(outputs.front());
+    };
+    for (index_t vertex = 0; vertex < points.size(); ++vertex) {
+        const auto now = now_of(result.mappings.mesh_vertices.surfaces,
+                                MeshVertex{soup.id(), vertex});
         ASSERT_EQ(mesh.point(now), points[vertex]);
     }
-    EXPECT_GT(moved_vertices, points.size() / 2);
-    const auto& polygons = result.mappings.mesh_elements.surfaces;
-    index_t moved = 0;
+    EXPECT_GT(moved, points.size() / 2);
+    moved = 0;
     for (index_t polygon = 0; polygon < triangles.size(); ++polygon) {
-        auto now = polygon;
-        if (polygons.has_mapping_input({soup.id(), polygon})) {
-            const auto& outputs = polygons.in2out({soup.id(), polygon});
-            ASSERT_EQ(outputs.size(), 1u);
-            now = outputs[0].element;
-            ++moved;
-        }
+        const auto now = now_of(result.mappings.mesh_elements.surfaces,
+                                MeshElement{soup.id(), polygon});
         for (local_index_t k = 0; k < 3; ++k) {
             ASSERT_EQ(mesh.point(mesh.polygon_vertex({now, k})),
                       soup.point(soup.polygon_vertex({polygon, k})));

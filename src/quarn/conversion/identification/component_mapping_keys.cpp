@@ -2,15 +2,6 @@
 
 namespace quarn {
 namespace internal {
-namespace {
-index_t index_of(const MeshVertex& key) {
-    return key.vertex;
-}
-index_t index_of(const MeshElement& key) {
-    return key.element;
-}
-} // namespace
-
 template <typename Key>
 ComponentMappingKeys<Key>::ComponentMappingKeys(
     const GenericMapping<Key>& mapping, const uuid& component,
@@ -22,12 +13,12 @@ ComponentMappingKeys<Key>::ComponentMappingKeys(
     }
     for (const auto& entry : mapping.in2out_map()) {
         if (entry.first.component_id == component) {
-            inputs_.insert(index_of(entry.first));
+            inputs_.insert(detail::DenseKey<Key>::position(entry.first));
         }
     }
     for (const auto& entry : mapping.out2in_map()) {
         if (entry.first.component_id == component) {
-            outputs_.insert(index_of(entry.first));
+            outputs_.insert(detail::DenseKey<Key>::position(entry.first));
         }
     }
 }

@@ -7,13 +7,6 @@
 namespace quarn {
 namespace internal {
 namespace {
-index_t index_of(const MeshVertex& key) {
-    return key.vertex;
-}
-index_t index_of(const MeshElement& key) {
-    return key.element;
-}
-
 // `old_is_output` tells whether `old_value` is an output of `mapping`.
 template <typename Value>
 void map_old_to_new(const Value& old_value, const Value& new_value,
@@ -58,8 +51,9 @@ void map_all_old_to_new(absl::Span<const std::pair<Value, Value>> pairs,
             mapping.prefetch_output(new_value);
         }
         const auto& [old_value, new_value] = pairs[i];
-        map_old_to_new(old_value, new_value, mapping, old_is_initial,
-                       old_keys.is_output(index_of(old_value)));
+        map_old_to_new(
+            old_value, new_value, mapping, old_is_initial,
+            old_keys.is_output(detail::DenseKey<Value>::position(old_value)));
     }
 }
 
