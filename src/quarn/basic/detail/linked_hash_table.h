@@ -200,7 +200,10 @@ class LinkedHashTable {
             ++table.count;
             ++size_;
             if (position >= table.slots.size()) {
-                const auto limit = 4 * table.count + MIN_ARRAY;
+                // Sixteen slots per key at most: a renumbering, which
+                // brings positions in random order, sends few of them
+                // through the hash map first.
+                const auto limit = 16 * table.count + MIN_ARRAY;
                 if (position >= limit) {
                     table.far.emplace(position, slot);
                     return;
