@@ -101,11 +101,7 @@ private:
         builder_.update_unique_vertices(surface_.component_id(), old2new);
         record_renumbering<MeshVertex>(mappings_.mesh_vertices.surfaces, id_,
                                        old2new, is_initial_);
-        std::vector<index_t> renumbered(old2new.size());
-        for (index_t vertex = 0; vertex < old2new.size(); ++vertex) {
-            renumbered[old2new[vertex]] = unique_vertex(vertex);
-        }
-        unique_vertices_ = std::move(renumbered);
+        unique_vertices_ = model_.unique_vertices(id_);
     }
 
     void delete_degenerate_polygons() {
