@@ -46,6 +46,13 @@ CornersLinesIdentifier<Model>::unique_edges_inventory() const {
 template <typename Model>
 void CornersLinesIdentifier<Model>::build_unique_edges_inventory() {
     impl_->inventory = unique_edges_inventory();
+    impl_->surroundings_from_meshes = false;
+}
+
+template <typename Model>
+void CornersLinesIdentifier<Model>::read_surroundings_from_meshes() {
+    impl_->inventory.reset();
+    impl_->surroundings_from_meshes = true;
 }
 
 template <typename Model>

@@ -58,8 +58,17 @@ public:
     UniqueEdgesInventory unique_edges_inventory() const;
 
     // Computes the inventory of the current surfaces and stores it; run it
-    // again after surfaces change.
+    // again after surfaces change, or call
+    // read_surroundings_from_meshes().
     void build_unique_edges_inventory();
+
+    // Drops the stored inventory once surfaces have changed: from then on
+    // the surfaces around a wireframe edge are read from the meshes around
+    // its unique vertices (surfaces_around_unique_edge), with the answers
+    // a rebuilt inventory would give. A few polygons per question instead
+    // of a pass over every polygon edge, which pays when only line edges
+    // are asked about. Building the inventory again ends this.
+    void read_surroundings_from_meshes();
 
     // Runs the whole identification: fills the wireframe and builds its
     // corners and lines, merges the corners on one unique vertex, glues the
@@ -107,8 +116,9 @@ public:
     // boundaries), then builds the missing corners and lines.
     void build_wireframe_step() override;
 
-    // Returns the surfaces around a wireframe edge in the stored inventory,
-    // with the number of their polygon edges on it.
+    // Returns the surfaces around a wireframe edge in the stored inventory
+    // (or the meshes, see read_surroundings_from_meshes), with the number
+    // of their polygon edges on it.
     SurfacesAroundEdge surfaces_around_edge(index_t wireframe_edge) const;
 
     // Declares every edge of `line` on the wireframe edge of its unique

@@ -321,6 +321,60 @@ UniqueEdgesInventory compute_unique_edges_inventory(const Model& model) {
     return UniqueEdgesInventoryFiller::fill(model);
 }
 
+template <typename Model>
+SurfacesAroundEdge
+surfaces_around_unique_edge(const Model& model,
+                            const std::array<index_t, 2>& unique_vertices) {
+    SurfacesAroundEdge result;
+    const auto [from, to] = unique_vertices;
+    if (from == to || from >= model.nb_unique_vertices() ||
+        to >= model.nb_unique_vertices()) {
+        return result;
+    }
+    // Each polygon edge on the unique edge has exactly one end on `from`:
+    // counting the edges at that end counts each once.
+    for (const auto& cmv : model.component_mesh_vertices(from)) {
+        if (cmv.component_id.type() !=
+            Surface<Model::dim>::component_type_static()) {
+            continue;
+        }
+        const auto& id = cmv.component_id.id();
+        const auto& mesh = model.surface(id).mesh();
+        index_t count = 0;
+        for (const auto& around : mesh.polygons_around_vertex(cmv.vertex)) {
+            const auto vertices = mesh.polygon_vertices(around.polygon_id);
+            const auto size = vertices.size();
+            for (std::size_t e = 0; e < size; ++e) {
+                const auto a = vertices[e];
+                const auto b = vertices[e + 1 == size ? 0 : e + 1];
+                const auto other = a == cmv.vertex   ? b
+                                   : b == cmv.vertex ? a
+                                                     : NO_ID;
+                if (other != NO_ID && other != cmv.vertex &&
+                    model.unique_vertex({cmv.component_id, other}) == to) {
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            continue;
+        }
+        const auto it = std::find_if(
+            result.begin(), result.end(),
+            [&id](const auto& known) { return known.first == id; });
+        if (it == result.end()) {
+            result.emplace_back(id, count);
+        } else {
+            it->second += count;
+        }
+    }
+    return result;
+}
+
+template QUARN_CONVERSION_API SurfacesAroundEdge
+surfaces_around_unique_edge(const Section&, const std::array<index_t, 2>&);
+template QUARN_CONVERSION_API SurfacesAroundEdge
+surfaces_around_unique_edge(const BRep&, const std::array<index_t, 2>&);
 template QUARN_CONVERSION_API UniqueEdgesInventory
 compute_unique_edges_inventory(const Section&);
 template QUARN_CONVERSION_API UniqueEdgesInventory

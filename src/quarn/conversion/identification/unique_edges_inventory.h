@@ -103,5 +103,16 @@ private:
 template <typename Model>
 QUARN_CONVERSION_API UniqueEdgesInventory
 compute_unique_edges_inventory(const Model& model);
+
+// Returns what UniqueEdgesInventory::surfaces_around would answer for the
+// current surfaces of `model`, read from the polygons around the surface
+// vertices on unique_vertices[0] instead of an inventory: the same
+// surfaces and counts, in the order of those vertices' registrations.
+// Costs a few polygons per question, where an inventory costs a pass over
+// every polygon edge: the answer of choice once the surfaces have changed
+// and only a few edges are asked about.
+template <typename Model>
+QUARN_CONVERSION_API SurfacesAroundEdge surfaces_around_unique_edge(
+    const Model& model, const std::array<index_t, 2>& unique_vertices);
 } // namespace internal
 } // namespace quarn

@@ -1,5 +1,7 @@
 #include <quarn/conversion/identification/unique_edges_inventory.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <quarn/basic/testing/expect_exception.h>
@@ -15,6 +17,33 @@ TYPED_TEST_SUITE(UniqueEdgesInventoryTest, Models);
 
 using internal::compute_unique_edges_inventory;
 using Pair = std::array<index_t, 2>;
+
+// Reading the surroundings of an edge from the meshes must give what the
+// inventory gives, in any order, for every edge both ways round, and
+// nothing for a pair that is no edge.
+template <typename Model>
+void expect_surroundings_read_from_meshes(const Model& model) {
+    const auto inventory = compute_unique_edges_inventory(model);
+    const auto sorted = [](internal::SurfacesAroundEdge around) {
+        std::sort(around.begin(), around.end());
+        return around;
+    };
+    for (index_t e = 0; e < inventory.nb_edges(); ++e) {
+        const auto [low, high] = inventory.edge_vertices(e);
+        const auto expected = sorted(inventory.surfaces_around({low, high}));
+        EXPECT_EQ(sorted(internal::surfaces_around_unique_edge(model,
+                                                               {low, high})),
+                  expected)
+            << "edge " << low << "-" << high;
+        EXPECT_EQ(sorted(internal::surfaces_around_unique_edge(model,
+                                                               {high, low})),
+                  expected)
+            << "edge " << high << "-" << low;
+    }
+    for (const auto& pair : {Pair{0, 0}, Pair{0, 99}}) {
+        EXPECT_TRUE(internal::surfaces_around_unique_edge(model, pair).empty());
+    }
+}
 
 TYPED_TEST(UniqueEdgesInventoryTest, EdgesNumberedAsMetWithTheirPolygons) {
     testing::TwoSquares<TypeParam> fixture;
@@ -42,7 +71,10 @@ TYPED_TEST(UniqueEdgesInventoryTest, EdgesNumberedAsMetWithTheirPolygons) {
               (internal::SurfacesAroundEdge{{fixture.left, 2}}))
         << "the diagonal has the left square on both sides";
     EXPECT_TRUE(inventory.surfaces_around({0, 5}).empty());
+    EXPECT_TRUE(
+        internal::surfaces_around_unique_edge(fixture.model, {0, 5}).empty());
     EXPECT_THROW(inventory.nb_polygons(9), std::out_of_range);
+    expect_surroundings_read_from_meshes(fixture.model);
 }
 
 TYPED_TEST(UniqueEdgesInventoryTest, BoundaryEdges) {
@@ -112,6 +144,7 @@ TYPED_TEST(UniqueEdgesInventoryTest, BoundaryEdges) {
         const auto edge = inventory.edge_index(test.edge).value();
         EXPECT_EQ(inventory.nb_polygons(edge), test.nb_polygons);
         EXPECT_EQ(inventory.is_boundary_edge(edge, model), test.boundary);
+        expect_surroundings_read_from_meshes(model);
     }
 }
 
@@ -122,6 +155,7 @@ TYPED_TEST(UniqueEdgesInventoryTest, ZeroLengthEdgesAndMissingVertices) {
     const auto inventory = compute_unique_edges_inventory(fixture.model);
     EXPECT_EQ(inventory.nb_edges(), 3u);
     EXPECT_FALSE(inventory.edge_index({1, 1}));
+    expect_surroundings_read_from_meshes(fixture.model);
 
     const auto& surface =
         fixture.model.surface(fixture.add_surface_on({{0, 1, 3}}));

@@ -37,7 +37,10 @@ public:
 
     void correct(bool regroup_components) {
         if (regroup_components) {
-            identifier_.build_unique_edges_inventory();
+            // The surfaces changed, but only line edges are asked about
+            // from here: reading them from the meshes beats a new
+            // inventory of every polygon edge.
+            identifier_.read_surroundings_from_meshes();
             remove_useless_corners();
             identifier_.merge_lines_not_bounded_by_corners(initial_.lines());
         }

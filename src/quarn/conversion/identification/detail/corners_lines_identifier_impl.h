@@ -38,6 +38,9 @@ struct CornersLinesIdentifierImpl {
     bool regroup_components;
     Mappings mappings;
     std::optional<UniqueEdgesInventory> inventory;
+    // Set once the surfaces changed after the inventory was built: the
+    // surfaces around an edge come from the meshes (no inventory stored).
+    bool surroundings_from_meshes{false};
 };
 
 // A piece of a line mesh: its vertices and the edges between them, in walk

@@ -174,9 +174,12 @@ surfaces_around_edge(const CornersLinesIdentifierImpl<Model>& identifier,
                      index_t wireframe_edge) {
     const auto& owner = identifier.owner;
     const auto& ends = owner.wireframe().edge_vertices(wireframe_edge);
-    return stored_inventory(identifier)
-        .surfaces_around({owner.support_mesh_vertex_id(ends[0]),
-                          owner.support_mesh_vertex_id(ends[1])});
+    const std::array<index_t, 2> uniques{owner.support_mesh_vertex_id(ends[0]),
+                                         owner.support_mesh_vertex_id(ends[1])};
+    if (identifier.surroundings_from_meshes) {
+        return surfaces_around_unique_edge(identifier.model, uniques);
+    }
+    return stored_inventory(identifier).surfaces_around(uniques);
 }
 
 template <typename Model>
