@@ -75,12 +75,31 @@ std::vector<index_t> surface_unique_vertices(const Model& model,
 // Steps and helpers on the line-surface relationships
 // (surface_line_relationships.cpp).
 
+// A polygon edge of a surface that carries a line.
+struct LinePolygonEdge {
+    PolygonEdge polygon_edge;
+    uuid line;
+};
+
+// The polygon edges of one surface that carry a line, by polygon then
+// local edge: few on a large surface, listed once and handed to the steps
+// below instead of each walking every polygon edge again.
+using LinePolygonEdges = std::vector<LinePolygonEdge>;
+
+// Returns the polygon edges of `surface` that carry a line.
+template <typename Model>
+LinePolygonEdges
+polygon_edges_on_lines(const SurfaceIdentificationState<Model>& state,
+                       const Surface<Model::dim>& surface);
+
 // Records the lines along `surface` as its boundaries (the surface on one
 // side) or internal lines (both sides, or not on its mesh border); throws
-// when a line is both, after the debug save.
+// when a line is both, after the debug save. `on_lines` are the polygon
+// edges of `surface` that carry a line.
 template <typename Model>
 void add_line_surface_relationships(SurfaceIdentificationState<Model>& state,
-                                    const Surface<Model::dim>& surface);
+                                    const Surface<Model::dim>& surface,
+                                    const LinePolygonEdges& on_lines);
 
 // Gives `new_surface` the boundary and internal lines of `old_surfaces`,
 // each as boundary when it runs along one border edge of the new mesh, as
@@ -96,6 +115,13 @@ void transfer_line_surface_relationships(
 template <typename Model>
 void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
                               const Surface<Model::dim>& surface);
+
+// The same, `on_lines` being the polygon edges of `surface` that carry a
+// line.
+template <typename Model>
+void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
+                              const Surface<Model::dim>& surface,
+                              const LinePolygonEdges& on_lines);
 
 // Helpers on replaced surfaces (surface_replacement.cpp).
 

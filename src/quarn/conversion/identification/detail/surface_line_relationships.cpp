@@ -134,40 +134,56 @@ std::vector<index_t> surface_unique_vertices(const Model& model,
 }
 
 template <typename Model>
-void add_line_surface_relationships(SurfaceIdentificationState<Model>& state,
-                                    const Surface<Model::dim>& surface) {
-    const auto& model = state.model;
+LinePolygonEdges
+polygon_edges_on_lines(const SurfaceIdentificationState<Model>& state,
+                       const Surface<Model::dim>& surface) {
     const auto& mesh = surface.mesh();
-    const auto uniques = surface_unique_vertices(model, surface);
-    LineList boundary;
-    LineList internal;
+    const auto uniques = surface_unique_vertices(state.model, surface);
+    LinePolygonEdges on_lines;
     for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
         for (local_index_t e = 0; e < mesh.nb_polygon_edges(polygon); ++e) {
             const PolygonEdge polygon_edge{polygon, e};
             const auto ends = mesh.polygon_edge_vertices(polygon_edge);
-            const std::array<index_t, 2> edge{uniques[ends[0]],
-                                              uniques[ends[1]]};
-            const auto line = state.line_on(edge);
-            if (!line) {
-                continue;
+            if (const auto line =
+                    state.line_on({uniques[ends[0]], uniques[ends[1]]})) {
+                on_lines.push_back({polygon_edge, *line});
             }
-            if (!mesh.is_edge_on_border(polygon_edge)) {
-                add_once(internal, *line);
-                continue;
-            }
-            // A border edge may still have the surface on both sides when
-            // the mesh is not joined there (a seam).
-            const auto count = nb_polygons_on_edge(model, surface, uniques, edge);
-            if (count == 0) {
-                throw QuarnConversionModelException(
-                    mesh.edge_barycenter(polygon_edge),
-                    ExceptionKind::BROKEN_EXPECTATION,
-                    "[ModelBuilderFromUniqueVertices::add_line_surface_"
-                    "relationships] Number of incident polygon edges should "
-                    "not be equal to 0");
-            }
-            add_once(count == 1 ? boundary : internal, *line);
         }
+    }
+    return on_lines;
+}
+
+template <typename Model>
+void add_line_surface_relationships(SurfaceIdentificationState<Model>& state,
+                                    const Surface<Model::dim>& surface,
+                                    const LinePolygonEdges& on_lines) {
+    const auto& model = state.model;
+    const auto& mesh = surface.mesh();
+    std::vector<index_t> uniques;
+    LineList boundary;
+    LineList internal;
+    for (const auto& [polygon_edge, line] : on_lines) {
+        if (!mesh.is_edge_on_border(polygon_edge)) {
+            add_once(internal, line);
+            continue;
+        }
+        // A border edge may still have the surface on both sides when
+        // the mesh is not joined there (a seam).
+        if (uniques.empty()) {
+            uniques = surface_unique_vertices(model, surface);
+        }
+        const auto ends = mesh.polygon_edge_vertices(polygon_edge);
+        const auto count = nb_polygons_on_edge(
+            model, surface, uniques, {uniques[ends[0]], uniques[ends[1]]});
+        if (count == 0) {
+            throw QuarnConversionModelException(
+                mesh.edge_barycenter(polygon_edge),
+                ExceptionKind::BROKEN_EXPECTATION,
+                "[ModelBuilderFromUniqueVertices::add_line_surface_"
+                "relationships] Number of incident polygon edges should "
+                "not be equal to 0");
+        }
+        add_once(count == 1 ? boundary : internal, line);
     }
     check_evidence(model, boundary, internal);
     for (const auto& line : internal) {
@@ -237,26 +253,28 @@ void transfer_line_surface_relationships(
 template <typename Model>
 void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
                               const Surface<Model::dim>& surface) {
+    unset_adjacency_on_lines(state, surface,
+                             polygon_edges_on_lines(state, surface));
+}
+
+template <typename Model>
+void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
+                              const Surface<Model::dim>& surface,
+                              const LinePolygonEdges& on_lines) {
     const auto& mesh = surface.mesh();
-    const auto uniques = surface_unique_vertices(state.model, surface);
     std::unique_ptr<SurfaceMeshBuilder<Model::dim>> mesh_builder;
-    for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
-        for (local_index_t e = 0; e < mesh.nb_polygon_edges(polygon); ++e) {
-            const PolygonEdge polygon_edge{polygon, e};
-            // Few edges carry a line: that cheap test comes first.
-            const auto ends = mesh.polygon_edge_vertices(polygon_edge);
-            if (!state.line_on({uniques[ends[0]], uniques[ends[1]]}) ||
-                mesh.is_edge_on_border(polygon_edge)) {
-                continue;
-            }
-            if (!mesh_builder) {
-                mesh_builder = state.builder.surface_mesh_builder(surface.id());
-            }
-            const auto across = mesh.polygon_adjacent_edge(polygon_edge);
-            mesh_builder->unset_polygon_adjacent(polygon_edge);
-            if (across) {
-                mesh_builder->unset_polygon_adjacent(*across);
-            }
+    for (const auto& on_line : on_lines) {
+        const auto& polygon_edge = on_line.polygon_edge;
+        if (mesh.is_edge_on_border(polygon_edge)) {
+            continue;
+        }
+        if (!mesh_builder) {
+            mesh_builder = state.builder.surface_mesh_builder(surface.id());
+        }
+        const auto across = mesh.polygon_adjacent_edge(polygon_edge);
+        mesh_builder->unset_polygon_adjacent(polygon_edge);
+        if (across) {
+            mesh_builder->unset_polygon_adjacent(*across);
         }
     }
 }
@@ -265,13 +283,19 @@ void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
     template struct SurfaceIdentificationState<Model>;                         \
     template std::vector<index_t> surface_unique_vertices(                     \
         const Model&, const Surface<Model::dim>&);                             \
+    template LinePolygonEdges polygon_edges_on_lines(                          \
+        const SurfaceIdentificationState<Model>&, const Surface<Model::dim>&); \
     template void add_line_surface_relationships(                              \
-        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&);       \
+        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&,        \
+        const LinePolygonEdges&);                                              \
     template void transfer_line_surface_relationships(                         \
         SurfaceIdentificationState<Model>&, const Surface<Model::dim>&,        \
         absl::Span<const uuid>);                                               \
     template void unset_adjacency_on_lines(                                    \
-        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&);
+        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&);       \
+    template void unset_adjacency_on_lines(                                    \
+        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&,        \
+        const LinePolygonEdges&);
 QUARN_INSTANTIATE(Section)
 QUARN_INSTANTIATE(BRep)
 #undef QUARN_INSTANTIATE

@@ -1,5 +1,6 @@
 #include <quarn/conversion/identification/detail/surface_identification.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,10 @@ template <typename Model>
 class SurfacePartsCopier {
 public:
     SurfacePartsCopier(SurfaceIdentificationState<Model>& state,
-                       const Surface<Model::dim>& surface)
+                       const Surface<Model::dim>& surface,
+                       const LinePolygonEdges& on_lines)
         : state_(state), old_(surface.id()), mesh_(surface.mesh()),
+          on_lines_(on_lines),
           uniques_(surface_unique_vertices(state.model, surface)),
           initial_(state.is_initial(old_)), image_(mesh_.nb_vertices(), NO_ID),
           part_of_image_(mesh_.nb_vertices(), NO_ID),
@@ -34,17 +37,38 @@ public:
             state_.surface_mapping.map(old_, id);
             const auto& new_surface = model.surface(id);
             copy_part(new_surface, part, parts[part]);
-            add_line_surface_relationships(state_, new_surface);
+            const auto part_on_lines = lines_in_part(parts[part]);
+            add_line_surface_relationships(state_, new_surface,
+                                           part_on_lines);
             // Recomputed adjacency joins the sides of a line ending inside
             // the part again: cut it, so that the final split still cuts
             // there.
-            unset_adjacency_on_lines(state_, new_surface);
+            unset_adjacency_on_lines(state_, new_surface, part_on_lines);
             transfer_relationships(model, state_.builder, surface, new_surface);
         }
         remove_replaced_surface(state_, old_);
     }
 
 private:
+    // The polygon edges on lines of the polygons of a part, numbered as in
+    // its copy: polygon i of the copy is polygons[i], with the same local
+    // edges.
+    LinePolygonEdges lines_in_part(const std::vector<index_t>& polygons) const {
+        LinePolygonEdges in_part;
+        for (const auto& on_line : on_lines_) {
+            const auto polygon = on_line.polygon_edge.polygon_id;
+            const auto it =
+                std::lower_bound(polygons.begin(), polygons.end(), polygon);
+            if (it != polygons.end() && *it == polygon) {
+                in_part.push_back(
+                    {{static_cast<index_t>(it - polygons.begin()),
+                      on_line.polygon_edge.edge_id},
+                     on_line.line});
+            }
+        }
+        return in_part;
+    }
+
     // Every polygon and vertex of an initial surface gets an entry: room
     // made at once spares the growing tables their rehashing.
     void reserve_mappings() {
@@ -117,6 +141,7 @@ private:
     SurfaceIdentificationState<Model>& state_;
     const uuid old_;
     const SurfaceMesh<Model::dim>& mesh_;
+    const LinePolygonEdges& on_lines_;
     const std::vector<index_t> uniques_;
     const bool initial_;
     // Old vertex to its copy in the part of part_of_image_.
@@ -131,21 +156,24 @@ private:
 template <typename Model>
 void split_surfaces_into_connected_parts(
     SurfaceIdentificationState<Model>& state) {
-    std::vector<uuid> surfaces;
+    // Each surface's polygon edges on lines are listed once: the parts'
+    // copies take theirs from the list.
+    std::vector<std::pair<uuid, LinePolygonEdges>> surfaces;
     for (const auto& surface : state.model.surfaces()) {
-        surfaces.push_back(surface.id());
-        add_line_surface_relationships(state, surface);
+        auto on_lines = polygon_edges_on_lines(state, surface);
+        add_line_surface_relationships(state, surface, on_lines);
+        surfaces.emplace_back(surface.id(), std::move(on_lines));
     }
-    for (const auto& id : surfaces) {
+    for (const auto& [id, on_lines] : surfaces) {
         const auto& surface = state.model.surface(id);
         state.builder.surface_mesh_builder(id)->compute_polygon_adjacencies();
-        unset_adjacency_on_lines(state, surface);
+        unset_adjacency_on_lines(state, surface, on_lines);
         ::quarn::detail::SurfaceIdentifier<Model::dim> identifier{
             surface.mesh()};
         if (identifier.identify_polygons() < 2) {
             continue;
         }
-        SurfacePartsCopier<Model>{state, surface}.copy_parts(
+        SurfacePartsCopier<Model>{state, surface, on_lines}.copy_parts(
             identifier.identified_connected_polygons());
     }
 }
