@@ -160,7 +160,9 @@ void SurfaceMeshBuilder<dimension>::reverse_polygon(index_t polygon) {
 
 template <index_t dimension>
 void SurfaceMeshBuilder<dimension>::compute_polygon_adjacencies() {
-    surface_.polygons_->compute_adjacencies();
+    if (!surface_.polygons_->adjacencies_current()) {
+        surface_.polygons_->compute_adjacencies();
+    }
 }
 
 template <index_t dimension>

@@ -68,7 +68,10 @@ public:
     // two distinct vertices, in either orientation, and no other polygon
     // edge of the mesh joins them. A polygon edge alone on its vertex pair,
     // or one of three or more (non-manifold), is on the border; so is an
-    // edge from a vertex to itself. Linear for bounded vertex valences.
+    // edge from a vertex to itself. Linear for bounded vertex valences;
+    // nothing to do when no edit since the last computation could change
+    // the result (polygon reversals and permutations and vertex
+    // renumberings carry the adjacency along).
     void compute_polygon_adjacencies();
 
     // Deletes the flagged polygons; the others keep their relative order,

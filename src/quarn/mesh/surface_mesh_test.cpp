@@ -287,6 +287,77 @@ TYPED_TEST(SurfaceMeshTest, ReversePolygonMovesEdgesAndNeighbourRecords) {
     EXPECT_THROW(this->builder->reverse_polygon(9), OpenQuarnMeshException);
 }
 
+// compute_polygon_adjacencies may skip a mesh whose adjacency is current:
+// after every kind of edit it must still end where a mesh built afresh
+// from the same polygons ends.
+TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
+    constexpr auto dimension = TestFixture::dimension;
+    using Builder = SurfaceMeshBuilder<dimension>;
+    struct Case {
+        const char* title;
+        std::function<void(Builder&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](Builder&) {}},
+        {"a new polygon on a border edge",
+         [](Builder& builder) {
+             const auto vertex =
+                 builder.create_point(TestFixture::point(0.5, 2));
+             builder.create_polygon(std::vector<index_t>{3, 2, vertex});
+         }},
+        {"a polygon reversed",
+         [](Builder& builder) { builder.reverse_polygon(1); }},
+        {"polygons permuted",
+         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }},
+        {"vertices permuted",
+         [](Builder& builder) {
+             builder.permute_vertices({5, 4, 3, 2, 1, 0});
+         }},
+        {"a vertex moved off a shared edge",
+         [](Builder& builder) {
+             const auto vertex = builder.create_point(TestFixture::point(3, 3));
+             builder.set_polygon_vertex({2, 0}, vertex);
+         }},
+        {"a polygon deleted",
+         [](Builder& builder) { builder.delete_polygons({true, false, false}); }},
+        {"one side cut",
+         [](Builder& builder) { builder.unset_polygon_adjacent({0, 1}); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.title);
+        auto mesh = SurfaceMesh<dimension>::create();
+        auto builder = Builder::create(*mesh);
+        for (const auto& xy : std::vector<std::array<double, 2>>{
+                 {0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 0}, {2, 1}}) {
+            builder->create_point(TestFixture::point(xy[0], xy[1]));
+        }
+        for (const auto& polygon : std::vector<std::vector<index_t>>{
+                 {0, 1, 2, 3}, {1, 4, 2}, {2, 5, 4}}) {
+            builder->create_polygon(polygon);
+        }
+        builder->compute_polygon_adjacencies();
+        test.edit(*builder);
+        builder->compute_polygon_adjacencies();
+
+        auto fresh = SurfaceMesh<dimension>::create();
+        auto fresh_builder = Builder::create(*fresh);
+        for (index_t v = 0; v < mesh->nb_vertices(); ++v) {
+            fresh_builder->create_point(mesh->point(v));
+        }
+        for (index_t p = 0; p < mesh->nb_polygons(); ++p) {
+            fresh_builder->create_polygon(mesh->polygon_vertices(p));
+        }
+        fresh_builder->compute_polygon_adjacencies();
+        for (index_t p = 0; p < mesh->nb_polygons(); ++p) {
+            for (local_index_t e = 0; e < mesh->nb_polygon_edges(p); ++e) {
+                EXPECT_EQ(mesh->polygon_adjacent_edge({p, e}),
+                          fresh->polygon_adjacent_edge({p, e}))
+                    << "polygon " << p << " edge " << static_cast<int>(e);
+            }
+        }
+    }
+}
+
 TYPED_TEST(SurfaceMeshTest, DegeneratePolygons) {
     this->add({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0.5, 1e-9}, {0.5, 1e-7}},
               {{0, 1, 3}, {0, 1, 2}, {0, 1, 3, 0, 2}, {0, 4, 1}, {0, 1, 5}});

@@ -34,6 +34,7 @@ void SurfacePolygons::add_vertices(index_t count) {
 }
 
 index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
+    adjacencies_current_.set(false);
     const auto polygon = nb_polygons();
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     adjacent_polygons_.resize(vertices_.size(), NO_ID);
@@ -58,6 +59,7 @@ void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
         return;
     }
     slot_vertex = vertex;
+    adjacencies_current_.set(false);
     const auto corners = polygon_vertices(polygon);
     if (std::find(corners.begin(), corners.end(), previous) == corners.end()) {
         auto& incident = incident_polygons_[previous];
@@ -128,9 +130,12 @@ void SurfacePolygons::compute_adjacencies() {
             set_adjacent(group[0].slot, group[1].polygon, group[1].edge);
             set_adjacent(group[1].slot, group[0].polygon, group[0].edge);
         });
+    adjacencies_current_.set(true);
 }
 
 void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
+    // Two polygon edges left alone on their vertex pair may now pair up.
+    adjacencies_current_.set(false);
     const auto nb_old = nb_polygons();
     index_t kept_polygons = 0;
     index_t kept_slots = 0;

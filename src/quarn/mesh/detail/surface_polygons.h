@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include <absl/container/inlined_vector.h>
@@ -112,16 +113,25 @@ public:
     void reverse_polygon(index_t polygon);
 
     // Sets the adjacency of the polygon edge of `slot` (one side only);
-    // NO_ID and NO_LID clear it.
+    // NO_ID and NO_LID clear it. Calls on distinct slots may run
+    // concurrently.
     void set_adjacent(index_t slot, index_t polygon, local_index_t edge) {
         adjacent_polygons_[slot] = polygon;
         adjacent_edges_[slot] = edge;
+        adjacencies_current_.set(false);
     }
 
     // Recomputes every adjacency from the vertices: two polygon edges are
     // adjacent when they join the same two distinct vertices, in either
     // orientation, and no other polygon edge joins them.
     void compute_adjacencies();
+
+    // Tells whether the adjacency is what compute_adjacencies() would give
+    // now: it has run since the last edit that could change its result.
+    // Polygon reversal and permutation and vertex renumbering carry the
+    // adjacency along and keep this; new polygons, vertex changes,
+    // deletions and set_adjacent clear it.
+    bool adjacencies_current() const { return adjacencies_current_.get(); }
 
     // Removes the polygons whose `old2new` entry is NO_ID, moves the others
     // to their entry (increasing, as AttributeManager::delete_elements
@@ -138,11 +148,31 @@ public:
     void renumber_vertices(const std::vector<index_t>& old2new);
 
 private:
+    // A flag that concurrent set_adjacent calls may clear together.
+    class SharedFlag {
+    public:
+        SharedFlag() = default;
+        SharedFlag(const SharedFlag& other) : value_(other.get()) {}
+        SharedFlag& operator=(const SharedFlag& other) {
+            set(other.get());
+            return *this;
+        }
+        bool get() const { return value_.load(std::memory_order_relaxed); }
+        void set(bool value) {
+            value_.store(value, std::memory_order_relaxed);
+        }
+
+    private:
+        std::atomic<bool> value_{false};
+    };
+
     std::vector<index_t> offsets_{0};
     std::vector<index_t> vertices_;
     std::vector<index_t> adjacent_polygons_;
     std::vector<local_index_t> adjacent_edges_;
     std::vector<IncidentPolygons> incident_polygons_;
+    // An empty mesh has no adjacency to compute, but stays conservative.
+    SharedFlag adjacencies_current_;
 };
 } // namespace detail
 } // namespace quarn
