@@ -42,6 +42,7 @@ private:
     // orientation; a part where this contradicts itself keeps all its
     // polygons as they are.
     void find_reversals() {
+        const auto tables = mesh_.polygon_tables();
         std::vector<index_t> part;
         for (index_t seed = 0; seed < mesh_.nb_polygons(); ++seed) {
             if (visited_[seed]) {
@@ -52,21 +53,26 @@ private:
             bool orientable = true;
             for (std::size_t next = 0; next < part.size(); ++next) {
                 const auto polygon = part[next];
-                const auto vertices = mesh_.polygon_vertices(polygon);
+                const auto vertices = tables.polygon_vertices(polygon);
                 const auto size = static_cast<index_t>(vertices.size());
+                const auto first = tables.offsets[polygon];
                 for (index_t e = 0; e < size; ++e) {
-                    const PolygonEdge edge{polygon,
-                                           static_cast<local_index_t>(e)};
-                    const auto across = mesh_.polygon_adjacent_edge(edge);
-                    if (!across) {
+                    const auto adjacent = tables.adjacent_polygons[first + e];
+                    if (adjacent == NO_ID) {
                         continue;
                     }
-                    const auto adjacent = across->polygon_id;
+                    const PolygonEdge edge{polygon,
+                                           static_cast<local_index_t>(e)};
+                    const PolygonEdge across{adjacent,
+                                             tables.adjacent_edges[first + e]};
                     const bool wanted =
                         reversed_[polygon] !=
                         runs_alike(edge,
-                                   {vertices[e], vertices[(e + 1) % size]},
-                                   *across);
+                                   {vertices[e],
+                                    vertices[e + 1 == size ? 0 : e + 1]},
+                                   across,
+                                   tables.edge_vertices(adjacent,
+                                                        across.edge_id));
                     if (!visited_[adjacent]) {
                         visited_[adjacent] = true;
                         reversed_[adjacent] = wanted;
@@ -92,11 +98,12 @@ private:
         }
     }
 
-    // Tells whether two adjacent polygon edges run in the same direction.
-    // Throws when they do not join the same two vertices.
+    // Tells whether two adjacent polygon edges, of ends `ends` and `other`,
+    // run in the same direction. Throws when they do not join the same two
+    // vertices.
     bool runs_alike(const PolygonEdge& edge, const std::array<index_t, 2>& ends,
-                    const PolygonEdge& across) const {
-        const auto other = mesh_.polygon_edge_vertices(across);
+                    const PolygonEdge& across,
+                    const std::array<index_t, 2>& other) const {
         if (ends == other) {
             return true;
         }

@@ -12,13 +12,14 @@ SurfaceIdentifier<dimension>::SurfaceIdentifier(
 
 template <index_t dimension>
 index_t SurfaceIdentifier<dimension>::identify_polygons() {
-    ConnectedParts parts{mesh_.nb_polygons()};
-    for (index_t polygon = 0; polygon < mesh_.nb_polygons(); ++polygon) {
-        const auto nb_edges = mesh_.nb_polygon_edges(polygon);
-        for (index_t edge = 0; edge < nb_edges; ++edge) {
-            if (const auto adjacent = mesh_.polygon_adjacent(
-                    {polygon, static_cast<local_index_t>(edge)})) {
-                parts.join(polygon, *adjacent);
+    const auto tables = mesh_.polygon_tables();
+    ConnectedParts parts{tables.nb_polygons()};
+    for (index_t polygon = 0; polygon < tables.nb_polygons(); ++polygon) {
+        for (auto slot = tables.offsets[polygon];
+             slot < tables.offsets[polygon + 1]; ++slot) {
+            const auto adjacent = tables.adjacent_polygons[slot];
+            if (adjacent != NO_ID) {
+                parts.join(polygon, adjacent);
             }
         }
     }

@@ -148,6 +148,11 @@ index_t SurfaceMesh<dimension>::polygon_vertex(
 }
 
 template <index_t dimension>
+SurfacePolygonTables SurfaceMesh<dimension>::polygon_tables() const {
+    return polygons_->tables();
+}
+
+template <index_t dimension>
 PolygonVertices
 SurfaceMesh<dimension>::polygon_vertices(index_t polygon) const {
     check_polygon(polygon, "SurfaceMesh::polygon_vertices");

@@ -11,6 +11,7 @@
 #include <quarn/geometry/vector.h>
 #include <quarn/mesh/element_identifiers.h>
 #include <quarn/mesh/mesh_points.h>
+#include <quarn/mesh/surface_polygon_tables.h>
 #include <quarn/mesh/vertex_set.h>
 
 namespace quarn {
@@ -131,6 +132,10 @@ public:
     // shorter than GLOBAL_EPSILON. Surfaces of space only.
     template <index_t d = dimension, typename = std::enable_if_t<d == 3>>
     std::optional<Vector<3>> polygon_normal(index_t polygon) const;
+
+    // Returns the polygon tables as stored, unchecked, for passes over the
+    // whole mesh (see SurfacePolygonTables); valid until the next edit.
+    SurfacePolygonTables polygon_tables() const;
 
     // Returns the manager of the polygon attributes.
     AttributeManager& polygon_attribute_manager() const {

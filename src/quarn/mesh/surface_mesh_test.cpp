@@ -287,6 +287,31 @@ TYPED_TEST(SurfaceMeshTest, ReversePolygonMovesEdgesAndNeighbourRecords) {
     EXPECT_THROW(this->builder->reverse_polygon(9), OpenQuarnMeshException);
 }
 
+TYPED_TEST(SurfaceMeshTest, PolygonTablesMatchTheCheckedQueries) {
+    this->add_square_and_triangles();
+    this->builder->unset_polygon_adjacent({1, 2});
+    const auto& mesh = *this->mesh;
+    const auto tables = mesh.polygon_tables();
+    ASSERT_EQ(tables.nb_polygons(), mesh.nb_polygons());
+    EXPECT_EQ(tables.nb_slots(), 10u);
+    for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
+        const auto vertices = tables.polygon_vertices(p);
+        EXPECT_EQ(PolygonVertices(vertices.begin(), vertices.end()),
+                  mesh.polygon_vertices(p));
+        for (local_index_t e = 0; e < mesh.nb_polygon_edges(p); ++e) {
+            const PolygonEdge edge{p, e};
+            EXPECT_EQ(tables.edge_vertices(p, e),
+                      mesh.polygon_edge_vertices(edge));
+            const auto slot = tables.slot(p, e);
+            const auto across = mesh.polygon_adjacent_edge(edge);
+            EXPECT_EQ(tables.adjacent_polygons[slot],
+                      across ? across->polygon_id : NO_ID);
+            EXPECT_EQ(tables.adjacent_edges[slot],
+                      across ? across->edge_id : NO_LID);
+        }
+    }
+}
+
 // compute_polygon_adjacencies may skip a mesh whose adjacency is current:
 // after every kind of edit it must still end where a mesh built afresh
 // from the same polygons ends.

@@ -112,23 +112,26 @@ std::vector<PolygonEdge> sharp_polygon_edges(const SurfaceMesh<3>& mesh,
     borrow_normals(mesh, normals);
     return search_in_ranges<PolygonEdge>(
         mesh.nb_polygons(),
-        [&mesh, &normals, threshold](index_t first, index_t last,
-                                     std::vector<PolygonEdge>& edges) {
+        [tables = mesh.polygon_tables(), &normals,
+         threshold](index_t first, index_t last,
+                    std::vector<PolygonEdge>& edges) {
             for (auto polygon = first; polygon < last; ++polygon) {
                 const auto& normal = normals[polygon];
                 if (!normal) {
                     continue;
                 }
-                for (local_index_t e = 0; e < mesh.nb_polygon_edges(polygon);
-                     ++e) {
-                    const auto adjacent = mesh.polygon_adjacent({polygon, e});
+                const auto begin = tables.offsets[polygon];
+                const auto end = tables.offsets[polygon + 1];
+                for (auto slot = begin; slot < end; ++slot) {
+                    const auto adjacent = tables.adjacent_polygons[slot];
                     // Each inner edge once, from its lower polygon.
-                    if (!adjacent || *adjacent < polygon ||
-                        !normals[*adjacent]) {
+                    if (adjacent == NO_ID || adjacent < polygon ||
+                        !normals[adjacent]) {
                         continue;
                     }
-                    if (normal->dot(*normals[*adjacent]) <= threshold) {
-                        edges.emplace_back(polygon, e);
+                    if (normal->dot(*normals[adjacent]) <= threshold) {
+                        edges.emplace_back(
+                            polygon, static_cast<local_index_t>(slot - begin));
                     }
                 }
             }

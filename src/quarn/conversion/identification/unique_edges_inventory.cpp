@@ -45,11 +45,13 @@ private:
         pairs_.reserve(nb_polygons * 3);
         for (const auto& surface : model.surfaces()) {
             const auto& mesh = surface.mesh();
+            const auto tables = mesh.polygon_tables();
             const auto unique_of = model.unique_vertices(surface.id());
             absl::InlinedVector<index_t, 8> uniques;
-            for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
+            for (index_t polygon = 0; polygon < tables.nb_polygons();
+                 ++polygon) {
                 uniques.clear();
-                for (const auto vertex : mesh.polygon_vertices(polygon)) {
+                for (const auto vertex : tables.polygon_vertices(polygon)) {
                     const auto u =
                         vertex < unique_of.size() ? unique_of[vertex] : NO_ID;
                     if (u == NO_ID) {
@@ -168,9 +170,10 @@ private:
         std::size_t next = 0;
         index_t surface_index = 0;
         for (const auto& surface : model.surfaces()) {
-            const auto& mesh = surface.mesh();
-            for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
-                const auto size = mesh.nb_polygon_edges(polygon);
+            const auto tables = surface.mesh().polygon_tables();
+            for (index_t polygon = 0; polygon < tables.nb_polygons();
+                 ++polygon) {
+                const auto size = tables.nb_polygon_vertices(polygon);
                 for (index_t e = 0; e < size; ++e) {
                     const auto edge = edge_of_[next++];
                     if (edge != NO_ID) {

@@ -8,6 +8,7 @@
 #include <absl/types/span.h>
 
 #include <quarn/basic/index.h>
+#include <quarn/mesh/surface_polygon_tables.h>
 
 namespace quarn {
 namespace detail {
@@ -73,6 +74,11 @@ public:
     // edge of `slot`.
     local_index_t adjacent_edge(index_t slot) const {
         return adjacent_edges_[slot];
+    }
+
+    // Returns the tables as stored.
+    SurfacePolygonTables tables() const {
+        return {offsets_, vertices_, adjacent_polygons_, adjacent_edges_};
     }
 
     // Returns the polygons containing `vertex`.

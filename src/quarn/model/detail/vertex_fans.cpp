@@ -121,21 +121,12 @@ template <index_t dimension>
 std::vector<std::pair<index_t, index_t>>
 split_vertex_fans(const SurfaceMesh<dimension>& mesh,
                   SurfaceMeshBuilder<dimension>& builder) {
-    const auto nb_polygons = mesh.nb_polygons();
+    // A polygon corner is the slot of its local vertex in the tables.
+    const auto tables = mesh.polygon_tables();
+    const auto nb_polygons = tables.nb_polygons();
     const auto nb_vertices = mesh.nb_vertices();
-    // Corner c of polygon p is first_corner[p] + c.
-    std::vector<index_t> first_corner(nb_polygons + 1, 0);
-    for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-        first_corner[polygon + 1] =
-            first_corner[polygon] + mesh.nb_polygon_vertices(polygon);
-    }
-    const auto nb_corners = first_corner.back();
-    std::vector<index_t> corner_vertex(nb_corners);
-    for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-        const auto vertices = mesh.polygon_vertices(polygon);
-        std::copy(vertices.begin(), vertices.end(),
-                  corner_vertex.begin() + first_corner[polygon]);
-    }
+    const auto nb_corners = tables.nb_slots();
+    const auto corner_vertex = tables.vertices;
     std::vector<index_t> parent(nb_corners);
     std::iota(parent.begin(), parent.end(), index_t{0});
     const auto root = [&parent](index_t corner) {
@@ -156,10 +147,10 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
     // memory access less per adjacency, in random order on a large mesh.
     const bool triangles = nb_corners == 3 * std::size_t{nb_polygons};
     const auto corners_begin = [&](index_t polygon) {
-        return triangles ? 3 * polygon : first_corner[polygon];
+        return triangles ? 3 * polygon : tables.offsets[polygon];
     };
     const auto corners_end = [&](index_t polygon) {
-        return triangles ? 3 * polygon + 3 : first_corner[polygon + 1];
+        return triangles ? 3 * polygon + 3 : tables.offsets[polygon + 1];
     };
     // The corner of `polygon` holding `vertex`, or NO_ID.
     const auto corner_of = [&](index_t polygon, index_t vertex) {
@@ -171,26 +162,26 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
         return NO_ID;
     };
     for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-        const auto first = first_corner[polygon];
-        const auto size = first_corner[polygon + 1] - first;
-        for (index_t c = 0; c < size; ++c) {
-            const auto vertex = corner_vertex[first + c];
+        const auto first = corners_begin(polygon);
+        const auto end = corners_end(polygon);
+        for (auto corner = first; corner < end; ++corner) {
+            const auto vertex = corner_vertex[corner];
             // A vertex repeated in the polygon: one element of its fans.
             const auto same = corner_of(polygon, vertex);
-            if (same != first + c) {
-                join(same, first + c);
+            if (same != corner) {
+                join(same, corner);
             }
-            const auto adjacent =
-                mesh.polygon_adjacent({polygon, static_cast<local_index_t>(c)});
-            if (!adjacent) {
+            const auto adjacent = tables.adjacent_polygons[corner];
+            if (adjacent == NO_ID) {
                 continue;
             }
-            // Edge c runs from corner c to the next one.
-            const auto next = first + (c + 1 == size ? 0 : c + 1);
-            for (const auto corner : {first + c, next}) {
-                const auto across = corner_of(*adjacent, corner_vertex[corner]);
+            // The edge of `corner` runs from it to the next corner.
+            const auto next = corner + 1 == end ? first : corner + 1;
+            for (const auto end_corner : {corner, next}) {
+                const auto across =
+                    corner_of(adjacent, corner_vertex[end_corner]);
                 if (across != NO_ID) {
-                    join(corner, across);
+                    join(end_corner, across);
                 }
             }
         }
@@ -214,7 +205,8 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
     if (!any) {
         return {};
     }
-    // Corners of those vertices in polygon order (counting sort).
+    // Corners of those vertices in polygon order (counting sort), read
+    // with their polygon vertex before the edits below.
     std::vector<index_t> vertex_offsets(nb_vertices + 1, 0);
     for (const auto vertex : corner_vertex) {
         if (several[vertex]) {
@@ -224,12 +216,23 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
     for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
         vertex_offsets[vertex + 1] += vertex_offsets[vertex];
     }
-    std::vector<index_t> vertex_corners(vertex_offsets.back());
+    struct Corner {
+        index_t corner;
+        PolygonVertex polygon_vertex;
+    };
+    std::vector<Corner> vertex_corners(vertex_offsets.back());
     {
         auto cursor = vertex_offsets;
-        for (index_t corner = 0; corner < nb_corners; ++corner) {
-            if (several[corner_vertex[corner]]) {
-                vertex_corners[cursor[corner_vertex[corner]]++] = corner;
+        for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+            const auto first = corners_begin(polygon);
+            for (auto corner = first; corner < corners_end(polygon);
+                 ++corner) {
+                const auto vertex = corner_vertex[corner];
+                if (several[vertex]) {
+                    vertex_corners[cursor[vertex]++] = {
+                        corner,
+                        {polygon, static_cast<local_index_t>(corner - first)}};
+                }
             }
         }
     }
@@ -246,7 +249,7 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
         fan_roots.clear();
         fan_vertices.clear();
         for (auto k = begin; k < end; ++k) {
-            const auto fan = root(vertex_corners[k]);
+            const auto fan = root(vertex_corners[k].corner);
             if (std::find(fan_roots.begin(), fan_roots.end(), fan) ==
                 fan_roots.end()) {
                 fan_roots.push_back(fan);
@@ -262,24 +265,15 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
             fan_vertices.push_back(copy);
         }
         for (auto k = begin; k < end; ++k) {
-            const auto corner = vertex_corners[k];
+            const auto& corner = vertex_corners[k];
             const auto f = static_cast<std::size_t>(
-                std::find(fan_roots.begin(), fan_roots.end(), root(corner)) -
+                std::find(fan_roots.begin(), fan_roots.end(),
+                          root(corner.corner)) -
                 fan_roots.begin());
-            if (f == 0) {
-                continue;
+            if (f != 0) {
+                builder.set_polygon_vertex(corner.polygon_vertex,
+                                           fan_vertices[f]);
             }
-            // The polygon of the corner: corners come in polygon order.
-            const auto polygon =
-                triangles ? corner / 3
-                          : static_cast<index_t>(
-                                std::upper_bound(first_corner.begin(),
-                                                 first_corner.end(), corner) -
-                                first_corner.begin() - 1);
-            builder.set_polygon_vertex(
-                {polygon,
-                 static_cast<local_index_t>(corner - first_corner[polygon])},
-                fan_vertices[f]);
         }
     }
     return created;

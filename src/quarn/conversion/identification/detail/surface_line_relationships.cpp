@@ -137,16 +137,19 @@ template <typename Model>
 LinePolygonEdges
 polygon_edges_on_lines(const SurfaceIdentificationState<Model>& state,
                        const Surface<Model::dim>& surface) {
-    const auto& mesh = surface.mesh();
+    const auto tables = surface.mesh().polygon_tables();
     const auto uniques = surface_unique_vertices(state.model, surface);
     LinePolygonEdges on_lines;
-    for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
-        for (local_index_t e = 0; e < mesh.nb_polygon_edges(polygon); ++e) {
-            const PolygonEdge polygon_edge{polygon, e};
-            const auto ends = mesh.polygon_edge_vertices(polygon_edge);
-            if (const auto line =
-                    state.line_on({uniques[ends[0]], uniques[ends[1]]})) {
-                on_lines.push_back({polygon_edge, *line});
+    for (index_t polygon = 0; polygon < tables.nb_polygons(); ++polygon) {
+        const auto vertices = tables.polygon_vertices(polygon);
+        const auto size = vertices.size();
+        for (std::size_t e = 0; e < size; ++e) {
+            const auto line =
+                state.line_on({uniques[vertices[e]],
+                               uniques[vertices[e + 1 == size ? 0 : e + 1]]});
+            if (line) {
+                on_lines.push_back(
+                    {{polygon, static_cast<local_index_t>(e)}, *line});
             }
         }
     }
