@@ -161,11 +161,14 @@ class LinkedHashTable {
             : tables_(std::move(other.tables_)),
               size_(std::exchange(other.size_, 0)) {
             other.tables_.clear();
+            other.forget_last();
         }
         DenseIndex& operator=(DenseIndex&& other) noexcept {
             tables_ = std::move(other.tables_);
             size_ = std::exchange(other.size_, 0);
             other.tables_.clear();
+            other.forget_last();
+            forget_last();
             return *this;
         }
 
@@ -173,16 +176,14 @@ class LinkedHashTable {
         void reserve(std::size_t /*count*/) {}
         slot_t find(const Key& key) const {
             const auto it = tables_.find(Traits::group(key));
-            if (it == tables_.end()) {
-                return NONE;
-            }
-            const auto position = Traits::position(key);
-            const auto& table = it->second;
-            if (position < table.slots.size()) {
-                return table.slots[position];
-            }
-            const auto far = table.far.find(position);
-            return far == table.far.end() ? NONE : far->second;
+            return it == tables_.end() ? NONE : find_in(it->second, key);
+        }
+        // Edits come here: they run in long stretches on one group, whose
+        // table is remembered instead of hashed again. Const lookups leave
+        // the memory alone, so that they may run concurrently.
+        slot_t find(const Key& key) {
+            const auto* table = last_table(Traits::group(key));
+            return table == nullptr ? NONE : find_in(*table, key);
         }
         void prefetch(const Key& key) const {
             const auto it = tables_.find(Traits::group(key));
@@ -195,7 +196,7 @@ class LinkedHashTable {
             }
         }
         void insert(const Key& key, slot_t slot) {
-            auto& table = tables_[Traits::group(key)];
+            auto& table = last_table_for_insert(Traits::group(key));
             const std::size_t position = Traits::position(key);
             ++table.count;
             ++size_;
@@ -215,8 +216,8 @@ class LinkedHashTable {
             table.slots[position] = slot;
         }
         void erase(const Key& key, slot_t /*slot*/) {
-            const auto it = tables_.find(Traits::group(key));
-            auto& table = it->second;
+            const auto& group = Traits::group(key);
+            auto& table = *last_table(group);
             const auto position = Traits::position(key);
             if (position < table.slots.size()) {
                 table.slots[position] = NONE;
@@ -224,12 +225,45 @@ class LinkedHashTable {
                 table.far.erase(position);
             }
             if (--table.count == 0) {
-                tables_.erase(it);
+                tables_.erase(group);
+                forget_last();
             }
             --size_;
         }
 
     private:
+        static slot_t find_in(const Table& table, const Key& key) {
+            const auto position = Traits::position(key);
+            if (position < table.slots.size()) {
+                return table.slots[position];
+            }
+            const auto far = table.far.find(position);
+            return far == table.far.end() ? NONE : far->second;
+        }
+
+        // The table of `group`, nullptr when it has none.
+        Table* last_table(const Group& group) {
+            if (last_ == nullptr || !(last_->first == group)) {
+                const auto it = tables_.find(group);
+                if (it == tables_.end()) {
+                    return nullptr;
+                }
+                last_ = &*it;
+            }
+            return &last_->second;
+        }
+
+        // The table of `group`, made when missing. A new table may move
+        // the others: only its own address is kept.
+        Table& last_table_for_insert(const Group& group) {
+            if (last_ == nullptr || !(last_->first == group)) {
+                last_ = &*tables_.try_emplace(group).first;
+            }
+            return last_->second;
+        }
+
+        void forget_last() { last_ = nullptr; }
+
         static void grow(Table& table, std::size_t size) {
             table.slots.resize(size, NONE);
             for (auto it = table.far.begin(); it != table.far.end();) {
@@ -244,6 +278,9 @@ class LinkedHashTable {
 
         absl::flat_hash_map<Group, Table> tables_;
         std::size_t size_{0};
+        // The group and table last edited or looked up for an edit.
+        typename absl::flat_hash_map<Group, Table>::value_type* last_{
+            nullptr};
     };
 
     using Index =
