@@ -52,6 +52,9 @@ public:
     const EdgedCurve<dim>& wireframe() const { return *wireframe_; }
 
     std::optional<index_t> wireframe_vertex(index_t unique_vertex) const {
+        if (!on_wireframe(unique_vertex)) {
+            return std::nullopt;
+        }
         const auto it = vertex_map_.find(unique_vertex);
         if (it == vertex_map_.end()) {
             return std::nullopt;

@@ -194,18 +194,17 @@ private:
 
     void add_corner_surface_relationships(const Surface<dim>& surface) {
         const auto& mesh = surface.mesh();
-        const auto component = surface.component_id();
+        // Few vertices carry a corner: that test comes before the border
+        // test, which reads the polygons around the vertex.
+        const auto uniques = model_.unique_vertices(surface.id());
         for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
-            if (mesh.is_vertex_on_border(v)) {
-                continue;
-            }
-            const auto u = model_.unique_vertex({component, v});
+            const auto u = v < uniques.size() ? uniques[v] : NO_ID;
             const auto vertex = identifier_.wireframe_vertex_id(u);
             if (!vertex) {
                 continue;
             }
             const auto corner_id = identifier_.corner_uuid(*vertex);
-            if (!corner_id) {
+            if (!corner_id || mesh.is_vertex_on_border(v)) {
                 continue;
             }
             const auto& corner = model_.corner(*corner_id);
