@@ -218,8 +218,18 @@ private:
         }
         const auto margin =
             squared_tolerance_ * (1 + 1e-6) + cell_size_ * cell_size_ * 1e-20;
-        std::array<int, dimension> offset;
-        offset.fill(-1);
+        // On each axis, the side cells too far by that axis alone are
+        // skipped before the full gap is measured: with a tolerance well
+        // below the spacing, only the point's own cell is left.
+        std::array<int, dimension> lowest;
+        std::array<int, dimension> highest;
+        for (index_t axis = 0; axis < dimension; ++axis) {
+            const auto below = fraction[axis] * cell_size_;
+            const auto above = (1 - fraction[axis]) * cell_size_;
+            lowest[axis] = below * below <= margin ? -1 : 0;
+            highest[axis] = above * above <= margin ? 1 : 0;
+        }
+        auto offset = lowest;
         while (true) {
             double squared_gap = 0;
             for (index_t axis = 0; axis < dimension; ++axis) {
@@ -236,8 +246,8 @@ private:
                           mapping, queue);
             }
             index_t axis = 0;
-            while (axis < dimension && offset[axis] == 1) {
-                offset[axis] = -1;
+            while (axis < dimension && offset[axis] == highest[axis]) {
+                offset[axis] = lowest[axis];
                 ++axis;
             }
             if (axis == dimension) {
