@@ -19,6 +19,8 @@ struct FanCase {
     Pairs created;
     // The polygon vertices after the split.
     std::vector<std::vector<index_t>> expected;
+    // Polygon edges whose adjacency is cut on their own side only.
+    std::vector<PolygonEdge> cut{};
 };
 
 TEST(SplitVertexFans, EveryFanButTheLowestGetsItsOwnVertex) {
@@ -42,7 +44,26 @@ TEST(SplitVertexFans, EveryFanButTheLowestGetsItsOwnVertex) {
         {"a vertex twice in one polygon is one element",
          {{0, 1, 2, 0, 3, 4}, {0, 5, 6}},
          {{0, 7}},
-         {{0, 1, 2, 0, 3, 4}, {7, 5, 6}}}};
+         {{0, 1, 2, 0, 3, 4}, {7, 5, 6}}},
+        {"two closed fans at one vertex (a double cone)",
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {0, 4, 5}, {0, 5, 6}, {0, 6, 4}},
+         {{0, 7}},
+         {{0, 1, 2},
+          {0, 2, 3},
+          {0, 3, 1},
+          {7, 4, 5},
+          {7, 5, 6},
+          {7, 6, 4}}},
+        {"an adjacency recorded on one side still joins",
+         {{0, 1, 2}, {0, 2, 3}},
+         {},
+         {{0, 1, 2}, {0, 2, 3}},
+         {{0, 2}}},
+        {"cut on both sides, the shared edge separates",
+         {{0, 1, 2}, {0, 2, 3}},
+         {{0, 4}, {2, 5}},
+         {{0, 1, 2}, {4, 5, 3}},
+         {{0, 2}, {1, 0}}}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         auto mesh = PolygonalSurface<3>::create();
@@ -60,6 +81,9 @@ TEST(SplitVertexFans, EveryFanButTheLowestGetsItsOwnVertex) {
             builder->create_polygon(polygon);
         }
         builder->compute_polygon_adjacencies();
+        for (const auto& edge : test.cut) {
+            builder->unset_polygon_adjacent(edge);
+        }
 
         EXPECT_EQ(detail::split_vertex_fans(*mesh, *builder), test.created);
         for (index_t p = 0; p < test.expected.size(); ++p) {
