@@ -30,6 +30,10 @@ public:
     // Tells whether (component, index) is an output of the mapping.
     bool is_output(index_t index) const;
 
+    // Tells whether some key of the component may be an output: false only
+    // when the entries were read and none is.
+    bool may_have_outputs() const { return !read_ || !outputs_.empty(); }
+
 private:
     const GenericMapping<Key>& mapping_;
     const uuid component_;

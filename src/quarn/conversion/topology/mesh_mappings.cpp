@@ -61,6 +61,26 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
     // moved key, then the links to the moved keys go, then the new links
     // are made.
     const ComponentMappingKeys<Key> keys{mapping, component, old2new.size()};
+    if (!keys.may_have_outputs()) {
+        // Nothing reaches the component's keys: no move can see another's
+        // links, and each key goes straight to its new place, without a
+        // list of links the size of the component.
+        if (!is_initial) {
+            return;
+        }
+        constexpr auto AHEAD = GenericMapping<Key>::PREFETCH_DISTANCE;
+        for (index_t old = 0; old < old2new.size(); ++old) {
+            if (old + AHEAD < old2new.size() &&
+                old2new[old + AHEAD] != NO_ID) {
+                mapping.prefetch_output({component, old2new[old + AHEAD]});
+            }
+            const auto now = old2new[old];
+            if (now != old && now != NO_ID && !keys.is_input(old)) {
+                mapping.map({component, old}, {component, now});
+            }
+        }
+        return;
+    }
     std::vector<std::pair<Key, Key>> links;
     for (index_t old = 0; old < old2new.size(); ++old) {
         const auto now = old2new[old];

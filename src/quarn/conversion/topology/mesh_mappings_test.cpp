@@ -56,6 +56,16 @@ TEST(MeshMappings, PermutationFollowsEveryEntryOnce) {
     EXPECT_EQ(fresh.in2out({surface, 0}), (Outputs{{surface, 2}}));
     EXPECT_EQ(fresh.in2out({surface, 2}), (Outputs{{surface, 0}}));
     EXPECT_EQ(fresh.size_in(), 2u);
+
+    // Nothing reaches the surface, but its vertex 0 already went to another
+    // component: the index it leaves names something unrelated to it.
+    GenericMapping<MeshVertex> moved;
+    const MeshVertex elsewhere{uuid{}, 4};
+    moved.map({surface, 0}, elsewhere);
+    record_renumbering<MeshVertex>(moved, surface, {2, 1, 0}, true);
+    EXPECT_EQ(moved.in2out({surface, 0}), (Outputs{elsewhere}));
+    EXPECT_EQ(moved.in2out({surface, 2}), (Outputs{{surface, 0}}));
+    EXPECT_EQ(moved.size_in(), 2u);
 }
 
 TEST(MeshMappings, RenumberingOfAComponentMadeOnTheWayRecordsNoInput) {
