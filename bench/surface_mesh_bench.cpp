@@ -76,6 +76,10 @@ void BM_ComputeAdjacency(benchmark::State& state) {
     auto mesh = quarn::bench::build_triangulated_grid(input);
     auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
     for (auto _ : state) {
+        // An edit, so that the adjacency is not current and gets computed.
+        state.PauseTiming();
+        builder->unset_polygon_adjacent({0, 0});
+        state.ResumeTiming();
         builder->compute_polygon_adjacencies();
     }
     quarn::bench::set_triangle_counters(state, input.triangles.size());
