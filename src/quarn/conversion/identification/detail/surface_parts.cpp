@@ -85,11 +85,16 @@ private:
                    const std::vector<index_t>& polygons) {
         auto mesh_builder =
             state_.builder.surface_mesh_builder(new_surface.id());
-        // New vertex to old vertex, new polygon to old polygon.
-        std::vector<index_t> vertex_source;
-        std::vector<index_t> polygon_source;
-        std::vector<std::pair<MeshVertex, MeshVertex>> vertex_batch;
-        std::vector<std::pair<MeshElement, MeshElement>> polygon_batch;
+        auto& vertex_source = vertex_source_;
+        auto& polygon_source = polygon_source_;
+        auto& vertex_batch = vertex_batch_;
+        auto& polygon_batch = polygon_batch_;
+        vertex_source.clear();
+        polygon_source.clear();
+        vertex_batch.clear();
+        polygon_batch.clear();
+        polygon_source.reserve(polygons.size());
+        polygon_batch.reserve(polygons.size());
         const auto copy_vertex = [&](index_t vertex) {
             if (part_of_image_[vertex] != part) {
                 part_of_image_[vertex] = part;
@@ -147,6 +152,13 @@ private:
     // Old vertex to its copy in the part of part_of_image_.
     std::vector<index_t> image_;
     std::vector<index_t> part_of_image_;
+    // The lists of the part being copied, kept from part to part so that
+    // their memory is reused: new vertex to old vertex, new polygon to old
+    // polygon, and the mapping links of both.
+    std::vector<index_t> vertex_source_;
+    std::vector<index_t> polygon_source_;
+    std::vector<std::pair<MeshVertex, MeshVertex>> vertex_batch_;
+    std::vector<std::pair<MeshElement, MeshElement>> polygon_batch_;
     // Read before the first copy: copying makes no old key an output.
     const ComponentMappingKeys<MeshVertex> old_vertices_;
     const ComponentMappingKeys<MeshElement> old_polygons_;
