@@ -38,14 +38,18 @@ public:
 
     // Returns, by increasing index, every cycle equal to an earlier one,
     // paired with the first cycle equal to it. Each cycle is hashed once,
-    // in storage order; the (hash, cycle) pairs are bucketed on the hash
-    // by counting sort, with about one bucket per cycle, and each bucket
-    // sorted by hash then index: cycles are read again only where two
+    // in storage order, and the (hash, cycle) pairs are bucketed by
+    // counting sort: on their first vertex when the vertices are numbered
+    // densely (equal cycles start alike once normalised, and cycles stored
+    // in the order of their vertices fill the buckets nearly in order),
+    // otherwise on the hash, with about one bucket per cycle. Each bucket
+    // is sorted by hash then index: cycles are read again only where two
     // hashes are equal, and no hash table is needed. Linear time for
     // bounded buckets.
     std::vector<std::pair<index_t, index_t>> repeated() const {
         const auto nb = size();
         std::vector<std::uint64_t> hashes(nb);
+        std::size_t nb_first_vertices = 0;
         for (index_t c = 0; c < nb; ++c) {
             std::uint64_t hash = 0x84222325CBF29CE4ull;
             for (const auto vertex : cycle(c)) {
@@ -53,18 +57,27 @@ public:
                 hash ^= hash >> 29;
             }
             hashes[c] = hash * 0x9E3779B97F4A7C15ull;
+            nb_first_vertices =
+                std::max(nb_first_vertices, std::size_t{first_vertex(c)} + 1);
         }
         unsigned bits = 1;
         while ((std::size_t{1} << bits) < nb) {
             ++bits;
         }
-        const auto bucket_of = [bits](std::uint64_t hash) {
-            return static_cast<std::size_t>(hash >> (64 - bits));
+        // A stray vertex number (NO_ID) would make the buckets huge.
+        const bool by_vertex =
+            nb_first_vertices > 0 &&
+            nb_first_vertices <= 4 * std::size_t{nb} + 1024;
+        const std::size_t nb_buckets =
+            by_vertex ? nb_first_vertices : std::size_t{1} << bits;
+        const auto bucket_of = [&](index_t c) {
+            return by_vertex ? std::size_t{first_vertex(c)}
+                             : static_cast<std::size_t>(hashes[c] >>
+                                                        (64 - bits));
         };
-        const std::size_t nb_buckets = std::size_t{1} << bits;
         std::vector<index_t> offsets(nb_buckets + 1, 0);
-        for (const auto hash : hashes) {
-            ++offsets[bucket_of(hash) + 1];
+        for (index_t c = 0; c < nb; ++c) {
+            ++offsets[bucket_of(c) + 1];
         }
         for (std::size_t b = 0; b < nb_buckets; ++b) {
             offsets[b + 1] += offsets[b];
@@ -73,7 +86,7 @@ public:
         {
             auto cursor = offsets;
             for (index_t c = 0; c < nb; ++c) {
-                bucketed[cursor[bucket_of(hashes[c])]++] = {hashes[c], c};
+                bucketed[cursor[bucket_of(c)]++] = {hashes[c], c};
             }
         }
         std::vector<std::pair<index_t, index_t>> repeated;
@@ -113,6 +126,11 @@ public:
     }
 
 private:
+    // The first vertex of cycle c; 0 for an empty cycle.
+    index_t first_vertex(index_t c) const {
+        return offsets_[c] == offsets_[c + 1] ? 0 : vertices_[offsets_[c]];
+    }
+
     std::vector<index_t> offsets_{0};
     std::vector<index_t> vertices_;
 };

@@ -27,6 +27,12 @@ TEST(CycleList, RepeatedCyclesPointToTheirFirstOccurrence) {
         {"many copies",
          {{7, 8, 9}, {7, 8, 9}, {9, 8, 7}, {1, 2, 3}, {7, 8, 9}},
          {{1, 0}, {2, 0}, {4, 0}}},
+        {"vertex numbers far beyond the cycle count, NO_ID among them",
+         {{4000000000u, 4000000001u, NO_ID},
+          {0, 1, 2},
+          {NO_ID, 4000000001u, 4000000000u},
+          {2, 1, 0}},
+         {{2, 0}, {3, 1}}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
