@@ -1,6 +1,5 @@
 #include <quarn/conversion/identification/detail/surface_identification.h>
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -31,13 +30,14 @@ public:
         const auto& model = state_.model;
         const auto& surface = model.surface(old_);
         reserve_mappings();
+        const auto on_lines = lines_by_part(parts);
         for (index_t part = 0; part < parts.size(); ++part) {
             const uuid id = state_.builder.add_surface(surface.mesh_type());
             transfer_surface_metadata(model, state_.builder, id, {old_});
             state_.surface_mapping.map(old_, id);
             const auto& new_surface = model.surface(id);
             copy_part(new_surface, part, parts[part]);
-            const auto part_on_lines = lines_in_part(parts[part]);
+            const auto& part_on_lines = on_lines[part];
             add_line_surface_relationships(state_, new_surface,
                                            part_on_lines);
             // Recomputed adjacency joins the sides of a line ending inside
@@ -50,23 +50,31 @@ public:
     }
 
 private:
-    // The polygon edges on lines of the polygons of a part, numbered as in
-    // its copy: polygon i of the copy is polygons[i], with the same local
-    // edges.
-    LinePolygonEdges lines_in_part(const std::vector<index_t>& polygons) const {
-        LinePolygonEdges in_part;
-        for (const auto& on_line : on_lines_) {
-            const auto polygon = on_line.polygon_edge.polygon_id;
-            const auto it =
-                std::lower_bound(polygons.begin(), polygons.end(), polygon);
-            if (it != polygons.end() && *it == polygon) {
-                in_part.push_back(
-                    {{static_cast<index_t>(it - polygons.begin()),
-                      on_line.polygon_edge.edge_id},
-                     on_line.line});
+    // The polygon edges on lines of each part, numbered as in its copy:
+    // polygon i of the copy of part k is parts[k][i], with the same local
+    // edges. One pass over the polygons, however many parts.
+    std::vector<LinePolygonEdges>
+    lines_by_part(const std::vector<std::vector<index_t>>& parts) const {
+        std::vector<LinePolygonEdges> by_part(parts.size());
+        if (on_lines_.empty()) {
+            return by_part;
+        }
+        // Part and rank in the part of every old polygon.
+        std::vector<std::pair<index_t, index_t>> place(mesh_.nb_polygons(),
+                                                       {NO_ID, NO_ID});
+        for (index_t part = 0; part < parts.size(); ++part) {
+            for (index_t rank = 0; rank < parts[part].size(); ++rank) {
+                place[parts[part][rank]] = {part, rank};
             }
         }
-        return in_part;
+        for (const auto& on_line : on_lines_) {
+            const auto [part, rank] = place[on_line.polygon_edge.polygon_id];
+            if (part != NO_ID) {
+                by_part[part].push_back(
+                    {{rank, on_line.polygon_edge.edge_id}, on_line.line});
+            }
+        }
+        return by_part;
     }
 
     // Every polygon and vertex of an initial surface gets an entry: room
