@@ -88,13 +88,13 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
             max_rank = std::max(max_rank, rank);
         }
     }
+    const auto tables = mesh.polygon_tables();
     std::vector<index_t> key(nb);
     std::vector<index_t> offsets(std::size_t{max_rank} + 3, 0);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
         index_t smallest = max_rank + 1;
-        const auto size = mesh.nb_polygon_vertices(polygon);
-        for (local_index_t local = 0; local < size; ++local) {
-            const auto rank = ranks[mesh.polygon_vertex({polygon, local})];
+        for (const auto vertex : tables.polygon_vertices(polygon)) {
+            const auto rank = ranks[vertex];
             smallest = rank == NO_ID ? smallest : std::min(smallest, rank);
         }
         key[polygon] = smallest;

@@ -12,6 +12,22 @@
 
 namespace quarn {
 namespace internal {
+namespace {
+// Counts `count` more polygon edges of `surface` around an edge, the
+// surface joining the list when first met.
+void add_polygon_edges(SurfacesAroundEdge& around, const uuid& surface,
+                       index_t count) {
+    const auto it = std::find_if(
+        around.begin(), around.end(),
+        [&surface](const auto& known) { return known.first == surface; });
+    if (it == around.end()) {
+        around.emplace_back(surface, count);
+    } else {
+        it->second += count;
+    }
+}
+} // namespace
+
 // Fills an inventory in linear passes without hashing: gather the unique
 // vertex pair of every polygon edge, bucket the pairs by smaller vertex
 // (counting sort), number the distinct pairs of each small bucket, renumber
@@ -306,15 +322,7 @@ SurfacesAroundEdge UniqueEdgesInventory::surfaces_around(
         return result;
     }
     for (const auto& entry : polygon_edges(*edge)) {
-        const auto& surface = surfaces_[entry.surface];
-        const auto it = std::find_if(
-            result.begin(), result.end(),
-            [&surface](const auto& known) { return known.first == surface; });
-        if (it == result.end()) {
-            result.emplace_back(surface, 1);
-        } else {
-            ++it->second;
-        }
+        add_polygon_edges(result, surfaces_[entry.surface], 1);
     }
     return result;
 }
@@ -359,16 +367,8 @@ surfaces_around_unique_edge(const Model& model,
                 }
             }
         }
-        if (count == 0) {
-            continue;
-        }
-        const auto it = std::find_if(
-            result.begin(), result.end(),
-            [&id](const auto& known) { return known.first == id; });
-        if (it == result.end()) {
-            result.emplace_back(id, count);
-        } else {
-            it->second += count;
+        if (count != 0) {
+            add_polygon_edges(result, id, count);
         }
     }
     return result;

@@ -10,10 +10,7 @@ namespace quarn {
 namespace detail {
 std::array<index_t, 2>
 SurfacePolygons::edge_vertices(index_t polygon, local_index_t edge) const {
-    const auto first = offsets_[polygon];
-    const auto next =
-        edge + 1u == nb_polygon_vertices(polygon) ? 0u : edge + 1u;
-    return {vertices_[first + edge], vertices_[first + next]};
+    return tables().edge_vertices(polygon, edge);
 }
 
 local_index_t SurfacePolygons::find_edge(index_t polygon, index_t v0,
