@@ -153,6 +153,11 @@ SurfacePolygonTables SurfaceMesh<dimension>::polygon_tables() const {
 }
 
 template <index_t dimension>
+bool SurfaceMesh<dimension>::single_vertex_fans_known() const {
+    return polygons_->single_fans();
+}
+
+template <index_t dimension>
 PolygonVertices
 SurfaceMesh<dimension>::polygon_vertices(index_t polygon) const {
     check_polygon(polygon, "SurfaceMesh::polygon_vertices");

@@ -137,6 +137,13 @@ public:
     // whole mesh (see SurfacePolygonTables); valid until the next edit.
     SurfacePolygonTables polygon_tables() const;
 
+    // Tells whether the polygons around each vertex are known to form a
+    // single fan (a group connected through adjacency across the edges
+    // containing the vertex): a fan search marked it so (see
+    // SurfaceMeshBuilder::mark_single_vertex_fans) and no edit since could
+    // change it. False means unknown.
+    bool single_vertex_fans_known() const;
+
     // Returns the manager of the polygon attributes.
     AttributeManager& polygon_attribute_manager() const {
         return polygon_attributes_;

@@ -166,6 +166,11 @@ void SurfaceMeshBuilder<dimension>::compute_polygon_adjacencies() {
 }
 
 template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::mark_single_vertex_fans() {
+    surface_.polygons_->mark_single_fans();
+}
+
+template <index_t dimension>
 std::vector<index_t> SurfaceMeshBuilder<dimension>::delete_polygons(
     const std::vector<bool>& to_delete) {
     if (to_delete.size() != surface_.nb_polygons()) {

@@ -74,6 +74,13 @@ public:
     // renumberings carry the adjacency along).
     void compute_polygon_adjacencies();
 
+    // Records that the polygons around each vertex form a single fan, for
+    // a fan search that has just found or made it so: later searches may
+    // skip the mesh until an edit could change its fans (new polygons,
+    // vertex changes, deletions, adjacency edits or computations; polygon
+    // reversals and permutations and vertex renumberings keep the record).
+    void mark_single_vertex_fans();
+
     // Deletes the flagged polygons; the others keep their relative order,
     // their attributes, and their adjacency except towards deleted
     // polygons, which is cleared. Every vertex stays. Returns, for every

@@ -314,39 +314,58 @@ TYPED_TEST(SurfaceMeshTest, PolygonTablesMatchTheCheckedQueries) {
 
 // compute_polygon_adjacencies may skip a mesh whose adjacency is current:
 // after every kind of edit it must still end where a mesh built afresh
-// from the same polygons ends.
+// from the same polygons ends. The record of single vertex fans survives
+// only the edits that cannot change a fan.
 TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
     constexpr auto dimension = TestFixture::dimension;
     using Builder = SurfaceMeshBuilder<dimension>;
     struct Case {
         const char* title;
         std::function<void(Builder&)> edit;
+        bool keeps_fans;
     };
     const std::vector<Case> cases{
-        {"nothing", [](Builder&) {}},
+        {"nothing", [](Builder&) {}, true},
         {"a new polygon on a border edge",
          [](Builder& builder) {
              const auto vertex =
                  builder.create_point(TestFixture::point(0.5, 2));
              builder.create_polygon(std::vector<index_t>{3, 2, vertex});
-         }},
+         },
+         false},
+        {"a vertex alone",
+         [](Builder& builder) {
+             builder.create_point(TestFixture::point(5, 5));
+         },
+         true},
         {"a polygon reversed",
-         [](Builder& builder) { builder.reverse_polygon(1); }},
+         [](Builder& builder) { builder.reverse_polygon(1); }, true},
         {"polygons permuted",
-         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }},
+         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }, true},
         {"vertices permuted",
          [](Builder& builder) {
              builder.permute_vertices({5, 4, 3, 2, 1, 0});
-         }},
+         },
+         true},
         {"a vertex moved off a shared edge",
          [](Builder& builder) {
              const auto vertex = builder.create_point(TestFixture::point(3, 3));
              builder.set_polygon_vertex({2, 0}, vertex);
-         }},
+         },
+         false},
         {"a polygon deleted",
-         [](Builder& builder) { builder.delete_polygons({true, false, false}); }},
+         [](Builder& builder) { builder.delete_polygons({true, false, false}); },
+         false},
         {"one side cut",
-         [](Builder& builder) { builder.unset_polygon_adjacent({0, 1}); }},
+         [](Builder& builder) { builder.unset_polygon_adjacent({0, 1}); },
+         false},
+        {"adjacency recomputed after a cut",
+         [](Builder& builder) {
+             builder.unset_polygon_adjacent({0, 1});
+             builder.mark_single_vertex_fans();
+             builder.compute_polygon_adjacencies();
+         },
+         false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
@@ -361,7 +380,9 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
             builder->create_polygon(polygon);
         }
         builder->compute_polygon_adjacencies();
+        builder->mark_single_vertex_fans();
         test.edit(*builder);
+        EXPECT_EQ(mesh->single_vertex_fans_known(), test.keeps_fans);
         builder->compute_polygon_adjacencies();
 
         auto fresh = SurfaceMesh<dimension>::create();

@@ -95,7 +95,32 @@ TEST(SplitVertexFans, EveryFanButTheLowestGetsItsOwnVertex) {
         for (const auto& [vertex, copy] : test.created) {
             EXPECT_EQ(mesh->point(copy), mesh->point(vertex));
         }
+        // Every fan has its own vertex now: the mesh says so.
+        EXPECT_TRUE(mesh->single_vertex_fans_known());
     }
+}
+
+// A mesh found to have single fans is skipped by the next search, until an
+// edit cuts a fan in two: the search after it must see the cut.
+TEST(SplitVertexFans, ASearchAfterACutFindsTheNewFans) {
+    auto mesh = PolygonalSurface<3>::create();
+    auto builder = SurfaceMeshBuilder<3>::create(*mesh);
+    for (index_t v = 0; v < 4; ++v) {
+        builder->create_point(Point<3>({double(v), 0., 0.}));
+    }
+    builder->create_polygon(std::vector<index_t>{0, 1, 2});
+    builder->create_polygon(std::vector<index_t>{0, 2, 3});
+    builder->compute_polygon_adjacencies();
+    EXPECT_TRUE(detail::split_vertex_fans(*mesh, *builder).empty());
+    EXPECT_TRUE(mesh->single_vertex_fans_known());
+
+    builder->unset_polygon_adjacent({0, 2});
+    builder->unset_polygon_adjacent({1, 0});
+    EXPECT_FALSE(mesh->single_vertex_fans_known());
+    EXPECT_EQ(detail::split_vertex_fans(*mesh, *builder), (Pairs{{0, 4}, {2, 5}}));
+    const auto second = mesh->polygon_vertices(1);
+    EXPECT_EQ(std::vector<index_t>(second.begin(), second.end()),
+              (std::vector<index_t>{4, 5, 3}));
 }
 } // namespace
 } // namespace quarn

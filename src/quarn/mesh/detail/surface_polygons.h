@@ -125,6 +125,7 @@ public:
         adjacent_polygons_[slot] = polygon;
         adjacent_edges_[slot] = edge;
         adjacencies_current_.set(false);
+        single_fans_.set(false);
     }
 
     // Recomputes every adjacency from the vertices: two polygon edges are
@@ -138,6 +139,16 @@ public:
     // adjacency along and keep this; new polygons, vertex changes,
     // deletions and set_adjacent clear it.
     bool adjacencies_current() const { return adjacencies_current_.get(); }
+
+    // Tells whether the polygons around each vertex are known to form a
+    // single fan (see mark_single_fans). Polygon reversal and permutation
+    // and vertex renumbering keep this; new polygons, vertex changes,
+    // deletions and adjacency edits or computations clear it.
+    bool single_fans() const { return single_fans_.get(); }
+
+    // Records that the polygons around each vertex form a single fan, as a
+    // fan search over the current vertices and adjacency has just found.
+    void mark_single_fans() { single_fans_.set(true); }
 
     // Removes the polygons whose `old2new` entry is NO_ID, moves the others
     // to their entry (increasing, as AttributeManager::delete_elements
@@ -179,6 +190,7 @@ private:
     std::vector<IncidentPolygons> incident_polygons_;
     // An empty mesh has no adjacency to compute, but stays conservative.
     SharedFlag adjacencies_current_;
+    SharedFlag single_fans_;
 };
 } // namespace detail
 } // namespace quarn

@@ -121,6 +121,9 @@ template <index_t dimension>
 std::vector<std::pair<index_t, index_t>>
 split_vertex_fans(const SurfaceMesh<dimension>& mesh,
                   SurfaceMeshBuilder<dimension>& builder) {
+    if (mesh.single_vertex_fans_known()) {
+        return {};
+    }
     // A polygon corner is the slot of its local vertex in the tables.
     const auto tables = mesh.polygon_tables();
     const auto nb_polygons = tables.nb_polygons();
@@ -203,6 +206,7 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
         }
     }
     if (!any) {
+        builder.mark_single_vertex_fans();
         return {};
     }
     // Corners of those vertices in polygon order (counting sort), read
@@ -276,6 +280,8 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
             }
         }
     }
+    // Each fan now has a vertex of its own.
+    builder.mark_single_vertex_fans();
     return created;
 }
 

@@ -24,6 +24,9 @@ namespace detail {
 // appended, at the same point with the same attribute values. Vertices are
 // visited in increasing order. Returns the (existing vertex, new vertex)
 // pairs in creation order. Adjacency and element indices are unchanged.
+// A surface mesh is marked as having single fans afterwards, and a mesh
+// so marked is returned at once (see
+// SurfaceMesh::single_vertex_fans_known).
 template <index_t dimension>
 QUARN_MODEL_API std::vector<std::pair<index_t, index_t>>
 split_vertex_fans(const SurfaceMesh<dimension>& mesh,
