@@ -34,6 +34,7 @@ public:
         quarn::Logger::log_debug(OPERATION, " Reversed ", to_reverse_.size(),
                                  " polygons of ", mesh_.nb_polygons());
         throw_if_unorientable();
+        builder_.mark_consistent_polygon_orientations();
     }
 
 private:
@@ -156,6 +157,10 @@ namespace quarn {
 template <index_t dimension>
 void repair_polygon_orientations(SurfaceMesh<dimension>& mesh,
                                  SurfaceMeshBuilder<dimension>& builder) {
+    // A consistent mesh keeps every polygon: nothing to walk.
+    if (mesh.consistent_polygon_orientations_known()) {
+        return;
+    }
     OrientationRepair<dimension>{mesh, builder}.run();
 }
 

@@ -26,7 +26,9 @@ class SurfaceMeshBuilder;
 // (a Möbius band): every other part is repaired first, the unorientable
 // parts stay as they were, and the mesh stays valid. Throws it before
 // changing anything when an adjacency record names an edge that does not
-// join the same two vertices. Linear for bounded vertex valences.
+// join the same two vertices. Linear for bounded vertex valences. A mesh
+// repaired without error is marked consistent, and a mesh so marked is
+// left at once (see SurfaceMesh::consistent_polygon_orientations_known).
 template <index_t dimension>
 QUARN_MESH_API void
 repair_polygon_orientations(SurfaceMesh<dimension>& mesh,

@@ -158,6 +158,13 @@ TYPED_TEST(RepairPolygonOrientationsTest, GridWithScatteredReversals) {
     // reversals keep local vertex 0, which gives back the original
     // triangles.
     EXPECT_EQ(all_polygons(*this->mesh), original);
+    EXPECT_TRUE(this->mesh->consistent_polygon_orientations_known());
+
+    // A polygon reversed after the repair: the next repair must see it.
+    this->builder->reverse_polygon(4);
+    EXPECT_FALSE(this->mesh->consistent_polygon_orientations_known());
+    this->repair();
+    EXPECT_EQ(all_polygons(*this->mesh), original);
 }
 
 TYPED_TEST(RepairPolygonOrientationsTest, OneSidedRecordsFollow) {
@@ -218,6 +225,7 @@ TYPED_TEST(RepairPolygonOrientationsTest, MobiusBandThrowsAfterOtherParts) {
     }
     // The band is left as it was, the triangles are repaired, and every
     // record is still symmetric and on matching vertices.
+    EXPECT_FALSE(mesh.consistent_polygon_orientations_known());
     const auto polygons = all_polygons(mesh);
     EXPECT_EQ(Polygons(polygons.begin(), polygons.begin() + 3), band);
     EXPECT_EQ(polygons[4], (PolygonVertices{6, 9, 7}));

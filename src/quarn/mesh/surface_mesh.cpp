@@ -158,6 +158,11 @@ bool SurfaceMesh<dimension>::single_vertex_fans_known() const {
 }
 
 template <index_t dimension>
+bool SurfaceMesh<dimension>::consistent_polygon_orientations_known() const {
+    return polygons_->consistent_orientations();
+}
+
+template <index_t dimension>
 PolygonVertices
 SurfaceMesh<dimension>::polygon_vertices(index_t polygon) const {
     check_polygon(polygon, "SurfaceMesh::polygon_vertices");

@@ -144,6 +144,12 @@ public:
     // change it. False means unknown.
     bool single_vertex_fans_known() const;
 
+    // Tells whether adjacent polygons are known to run their shared edges
+    // in opposite directions: an orientation repair marked it so (see
+    // SurfaceMeshBuilder::mark_consistent_polygon_orientations) and no
+    // edit since could change it. False means unknown.
+    bool consistent_polygon_orientations_known() const;
+
     // Returns the manager of the polygon attributes.
     AttributeManager& polygon_attribute_manager() const {
         return polygon_attributes_;

@@ -171,6 +171,11 @@ void SurfaceMeshBuilder<dimension>::mark_single_vertex_fans() {
 }
 
 template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::mark_consistent_polygon_orientations() {
+    surface_.polygons_->mark_consistent_orientations();
+}
+
+template <index_t dimension>
 std::vector<index_t> SurfaceMeshBuilder<dimension>::delete_polygons(
     const std::vector<bool>& to_delete) {
     if (to_delete.size() != surface_.nb_polygons()) {

@@ -81,6 +81,14 @@ public:
     // reversals and permutations and vertex renumberings keep the record).
     void mark_single_vertex_fans();
 
+    // Records that adjacent polygons run their shared edges in opposite
+    // directions, for an orientation repair that has just made sure of it:
+    // later repairs may skip the mesh until an edit could change that (new
+    // polygons, vertex changes, reversals, deletions, adjacency edits or
+    // computations; polygon permutations and vertex renumberings keep the
+    // record).
+    void mark_consistent_polygon_orientations();
+
     // Deletes the flagged polygons; the others keep their relative order,
     // their attributes, and their adjacency except towards deleted
     // polygons, which is cleared. Every vertex stays. Returns, for every

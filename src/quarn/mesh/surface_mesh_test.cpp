@@ -314,8 +314,8 @@ TYPED_TEST(SurfaceMeshTest, PolygonTablesMatchTheCheckedQueries) {
 
 // compute_polygon_adjacencies may skip a mesh whose adjacency is current:
 // after every kind of edit it must still end where a mesh built afresh
-// from the same polygons ends. The record of single vertex fans survives
-// only the edits that cannot change a fan.
+// from the same polygons ends. The records of single vertex fans and of
+// consistent orientations survive only the edits that cannot change them.
 TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
     constexpr auto dimension = TestFixture::dimension;
     using Builder = SurfaceMeshBuilder<dimension>;
@@ -323,49 +323,52 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
         const char* title;
         std::function<void(Builder&)> edit;
         bool keeps_fans;
+        bool keeps_orientations;
     };
     const std::vector<Case> cases{
-        {"nothing", [](Builder&) {}, true},
+        {"nothing", [](Builder&) {}, true, true},
         {"a new polygon on a border edge",
          [](Builder& builder) {
              const auto vertex =
                  builder.create_point(TestFixture::point(0.5, 2));
              builder.create_polygon(std::vector<index_t>{3, 2, vertex});
          },
-         false},
+         false, false},
         {"a vertex alone",
          [](Builder& builder) {
              builder.create_point(TestFixture::point(5, 5));
          },
-         true},
+         true, true},
         {"a polygon reversed",
-         [](Builder& builder) { builder.reverse_polygon(1); }, true},
+         [](Builder& builder) { builder.reverse_polygon(1); }, true, false},
         {"polygons permuted",
-         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }, true},
+         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }, true,
+         true},
         {"vertices permuted",
          [](Builder& builder) {
              builder.permute_vertices({5, 4, 3, 2, 1, 0});
          },
-         true},
+         true, true},
         {"a vertex moved off a shared edge",
          [](Builder& builder) {
              const auto vertex = builder.create_point(TestFixture::point(3, 3));
              builder.set_polygon_vertex({2, 0}, vertex);
          },
-         false},
+         false, false},
         {"a polygon deleted",
          [](Builder& builder) { builder.delete_polygons({true, false, false}); },
-         false},
+         false, false},
         {"one side cut",
          [](Builder& builder) { builder.unset_polygon_adjacent({0, 1}); },
-         false},
+         false, false},
         {"adjacency recomputed after a cut",
          [](Builder& builder) {
              builder.unset_polygon_adjacent({0, 1});
              builder.mark_single_vertex_fans();
+             builder.mark_consistent_polygon_orientations();
              builder.compute_polygon_adjacencies();
          },
-         false},
+         false, false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
@@ -381,8 +384,11 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
         }
         builder->compute_polygon_adjacencies();
         builder->mark_single_vertex_fans();
+        builder->mark_consistent_polygon_orientations();
         test.edit(*builder);
         EXPECT_EQ(mesh->single_vertex_fans_known(), test.keeps_fans);
+        EXPECT_EQ(mesh->consistent_polygon_orientations_known(),
+                  test.keeps_orientations);
         builder->compute_polygon_adjacencies();
 
         auto fresh = SurfaceMesh<dimension>::create();

@@ -33,6 +33,7 @@ void SurfacePolygons::add_vertices(index_t count) {
 index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
     adjacencies_current_.set(false);
     single_fans_.set(false);
+    consistent_orientations_.set(false);
     const auto polygon = nb_polygons();
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     adjacent_polygons_.resize(vertices_.size(), NO_ID);
@@ -59,6 +60,7 @@ void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
     slot_vertex = vertex;
     adjacencies_current_.set(false);
     single_fans_.set(false);
+    consistent_orientations_.set(false);
     const auto corners = polygon_vertices(polygon);
     if (std::find(corners.begin(), corners.end(), previous) == corners.end()) {
         auto& incident = incident_polygons_[previous];
@@ -72,6 +74,7 @@ void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
 }
 
 void SurfacePolygons::reverse_polygon(index_t polygon) {
+    consistent_orientations_.set(false);
     const auto first = offsets_[polygon];
     const auto size = nb_polygon_vertices(polygon);
     const auto flipped = [size](local_index_t edge) {
@@ -116,6 +119,7 @@ void SurfacePolygons::reverse_polygon(index_t polygon) {
 
 void SurfacePolygons::compute_adjacencies() {
     single_fans_.set(false);
+    consistent_orientations_.set(false);
     std::fill(adjacent_polygons_.begin(), adjacent_polygons_.end(), NO_ID);
     std::fill(adjacent_edges_.begin(), adjacent_edges_.end(), NO_LID);
     for_each_surface_edge_group(
@@ -138,6 +142,7 @@ void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
     // and a fan may lose the polygon that joined its two halves.
     adjacencies_current_.set(false);
     single_fans_.set(false);
+    consistent_orientations_.set(false);
     const auto nb_old = nb_polygons();
     index_t kept_polygons = 0;
     index_t kept_slots = 0;

@@ -126,6 +126,7 @@ public:
         adjacent_edges_[slot] = edge;
         adjacencies_current_.set(false);
         single_fans_.set(false);
+        consistent_orientations_.set(false);
     }
 
     // Recomputes every adjacency from the vertices: two polygon edges are
@@ -149,6 +150,19 @@ public:
     // Records that the polygons around each vertex form a single fan, as a
     // fan search over the current vertices and adjacency has just found.
     void mark_single_fans() { single_fans_.set(true); }
+
+    // Tells whether adjacent polygons are known to run their shared edges
+    // in opposite directions (see mark_consistent_orientations). Polygon
+    // permutation and vertex renumbering keep this; new polygons, vertex
+    // changes, reversals, deletions and adjacency edits or computations
+    // clear it.
+    bool consistent_orientations() const {
+        return consistent_orientations_.get();
+    }
+
+    // Records that adjacent polygons run their shared edges in opposite
+    // directions, as an orientation repair has just made sure.
+    void mark_consistent_orientations() { consistent_orientations_.set(true); }
 
     // Removes the polygons whose `old2new` entry is NO_ID, moves the others
     // to their entry (increasing, as AttributeManager::delete_elements
@@ -191,6 +205,7 @@ private:
     // An empty mesh has no adjacency to compute, but stays conservative.
     SharedFlag adjacencies_current_;
     SharedFlag single_fans_;
+    SharedFlag consistent_orientations_;
 };
 } // namespace detail
 } // namespace quarn
