@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 #include <nanoflann.hpp>
@@ -143,6 +144,7 @@ public:
             cell_size_ = 1.;
         }
         context_ = Context{&points, box.min(), 1. / cell_size_};
+        find_isolated_points(box.min(), extent, tolerance);
         build();
     }
 
@@ -160,6 +162,9 @@ public:
             const auto cluster = info.nb_unique_points();
             info.unique_points.push_back(points_[first]);
             info.colocated_mapping[first] = cluster;
+            if (!isolated_.empty() && isolated_[first]) {
+                continue;
+            }
             queue.assign(1, first);
             while (!queue.empty()) {
                 const auto current = queue.back();
@@ -172,12 +177,70 @@ public:
     }
 
 private:
+    // With cells of twice the tolerance, a point lies within the tolerance
+    // of about six neighbour cells, each a hash probe. Most points of a
+    // mesh are far from any other, though: coarse cells sized on the
+    // density (a grid about as fine as a surface of the points' extent
+    // would need) find those alone in their coarse cell and farther than
+    // the tolerance from its faces, which no other point can reach, at the
+    // cost of one count per point. Only the others enter the fine grid.
+    // Crowded coarse cells (dense places, curves) cost only the count.
+    void find_isolated_points(const Point<dimension>& min, double extent,
+                              double tolerance) {
+        const auto nb_points = static_cast<index_t>(points_.size());
+        const auto size =
+            extent / (2 * std::sqrt(static_cast<double>(nb_points)));
+        // Too close to the fine cells to save their probes, or so small
+        // that cell coordinates would leave 64-bit integers.
+        if (!(size >= 8 * cell_size_) || size < std::ldexp(extent, -50)) {
+            return;
+        }
+        const auto inverse_size = 1. / size;
+        // Rounding of the cell coordinates, far above the error of the
+        // subtraction and product that give them.
+        const auto margin = tolerance * (1 + 1e-6) + extent * 1e-12;
+        const auto key_of = [&](const Point<dimension>& point) {
+            Key key;
+            for (index_t axis = 0; axis < dimension; ++axis) {
+                key[axis] = static_cast<std::int64_t>(std::floor(
+                    (point.value(axis) - min.value(axis)) * inverse_size));
+            }
+            return key;
+        };
+        absl::flat_hash_map<Key, index_t> counts;
+        // Reserved for every point: no rehash, so the counts stay put.
+        counts.reserve(nb_points);
+        std::vector<const index_t*> count_of(nb_points);
+        for (index_t point = 0; point < nb_points; ++point) {
+            auto& count = counts[key_of(points_[point])];
+            ++count;
+            count_of[point] = &count;
+        }
+        isolated_.assign(nb_points, false);
+        for (index_t point = 0; point < nb_points; ++point) {
+            if (*count_of[point] != 1) {
+                continue;
+            }
+            const auto& coordinates = points_[point];
+            bool inside = true;
+            for (index_t axis = 0; axis < dimension && inside; ++axis) {
+                const auto position =
+                    (coordinates.value(axis) - min.value(axis)) * inverse_size;
+                const auto below = (position - std::floor(position)) * size;
+                inside = below > margin && size - below > margin;
+            }
+            isolated_[point] = inside;
+        }
+    }
+
     void build() {
         const auto nb_points = static_cast<index_t>(points_.size());
         cells_.reserve(nb_points);
         cell_of_.resize(nb_points);
-        std::vector<index_t> cell_of_first;
         for (index_t point = 0; point < nb_points; ++point) {
+            if (!isolated_.empty() && isolated_[point]) {
+                continue;
+            }
             const auto [it, inserted] = cells_.insert(point);
             if (inserted) {
                 cell_of_[point] = static_cast<index_t>(offsets_.size());
@@ -195,10 +258,12 @@ private:
             offset = start;
             start += count;
         }
-        members_.resize(nb_points);
+        members_.resize(start);
         std::vector<index_t> fill = offsets_;
         for (index_t point = 0; point < nb_points; ++point) {
-            members_[fill[cell_of_[point]]++] = point;
+            if (isolated_.empty() || !isolated_[point]) {
+                members_[fill[cell_of_[point]]++] = point;
+            }
         }
     }
 
@@ -302,6 +367,9 @@ private:
     double cell_size_{1.};
     Context context_{};
     absl::flat_hash_set<index_t, CellHash, CellEq> cells_;
+    // Points no other point can reach (see find_isolated_points); empty
+    // when the coarse search was skipped.
+    std::vector<bool> isolated_;
     std::vector<index_t> cell_of_;
     std::vector<index_t> offsets_;
     std::vector<index_t> alive_;

@@ -64,7 +64,8 @@ public:
     // unique point of a cluster is its first member. A zero tolerance
     // groups identical points only. Throws OpenQuarnGeometryException
     // (kind 0) when `tolerance` is negative or NaN. Expected linear time
-    // (a hash grid of cells about twice the tolerance).
+    // (a hash grid of cells about twice the tolerance, which points found
+    // alone on a coarser grid skip).
     ColocatedInfo colocated_index_mapping(double tolerance) const;
 
 private:

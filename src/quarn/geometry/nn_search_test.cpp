@@ -62,16 +62,10 @@ TEST(NNSearch, DenseClustersAndLargeCoordinates) {
     }
 }
 
-TEST(NNSearch, MatchesBruteForceOnRandomPoints) {
-    std::mt19937 random{11};
-    std::uniform_real_distribution<double> coordinate{0., 1.};
-    std::vector<Point<2>> points;
-    for (int i = 0; i < 400; ++i) {
-        points.push_back(Point<2>({coordinate(random), coordinate(random)}));
-    }
-    const double tolerance = 0.03;
-    const auto info = NNSearch<2>{points}.colocated_index_mapping(tolerance);
-    // Brute-force transitive closure.
+// Clusters by brute-force transitive closure.
+template <index_t dimension>
+std::vector<index_t> brute_force_clusters(const std::vector<Point<dimension>>& points,
+                                          double tolerance) {
     std::vector<index_t> expected(points.size(), NO_ID);
     index_t clusters = 0;
     for (std::size_t first = 0; first < points.size(); ++first) {
@@ -85,8 +79,8 @@ TEST(NNSearch, MatchesBruteForceOnRandomPoints) {
             stack.pop_back();
             for (std::size_t other = 0; other < points.size(); ++other) {
                 if (expected[other] == NO_ID &&
-                    Vector<2>(points[current], points[other]).length() <=
-                        tolerance) {
+                    Vector<dimension>(points[current], points[other])
+                            .length() <= tolerance) {
                     expected[other] = clusters;
                     stack.push_back(other);
                 }
@@ -94,7 +88,58 @@ TEST(NNSearch, MatchesBruteForceOnRandomPoints) {
         }
         ++clusters;
     }
-    EXPECT_EQ(info.colocated_mapping, expected);
+    return expected;
+}
+
+TEST(NNSearch, MatchesBruteForceOnRandomPoints) {
+    std::mt19937 random{11};
+    std::uniform_real_distribution<double> coordinate{0., 1.};
+    std::vector<Point<2>> points;
+    for (int i = 0; i < 400; ++i) {
+        points.push_back(Point<2>({coordinate(random), coordinate(random)}));
+    }
+    const double tolerance = 0.03;
+    const auto info = NNSearch<2>{points}.colocated_index_mapping(tolerance);
+    EXPECT_EQ(info.colocated_mapping, brute_force_clusters(points, tolerance));
+}
+
+// Points far apart are settled on coarse cells sized on the density: for
+// 2 500 points spanning the unit cube, cells of 1/100. Pairs and chains
+// straddle the planes at multiples of 1/100, on one axis or several,
+// closer than the tolerance or just beyond it.
+TEST(NNSearch, MatchesBruteForceAcrossCoarseCellFaces) {
+    std::mt19937 random{5};
+    std::uniform_real_distribution<double> coordinate{0., 1.};
+    std::uniform_int_distribution<int> plane{1, 99};
+    const double tolerance = 1e-6;
+    std::vector<Point<3>> points{Point<3>({0., 0., 0.}),
+                                 Point<3>({1., 1., 1.})};
+    while (points.size() < 2500) {
+        Point<3> base({coordinate(random), coordinate(random),
+                       coordinate(random)});
+        const auto kind = points.size() % 5;
+        if (kind == 0) {
+            points.push_back(base);
+            continue;
+        }
+        // Onto a plane across x (kind 1) or y (kind 2), or onto a corner
+        // (kinds 3 and 4); the pair lies across x, joined for odd kinds.
+        for (index_t axis = 0; axis < 3; ++axis) {
+            if (kind >= 3 || axis + 1 == kind) {
+                base.set_value(axis, plane(random) / 100.);
+            }
+        }
+        const double step = kind % 2 == 1 ? 0.45e-6 : 0.55e-6;
+        for (const double side : {-1., 1.}) {
+            auto point = base;
+            point.set_value(0, base.value(0) + side * step);
+            points.push_back(point);
+        }
+    }
+    points.resize(2500);
+    const auto info = NNSearch<3>{points}.colocated_index_mapping(tolerance);
+    EXPECT_EQ(info.colocated_mapping, brute_force_clusters(points, tolerance));
+    EXPECT_LT(info.nb_unique_points(), points.size());
 }
 
 TEST(NNSearch, ClosestAndRadiusQueries) {
