@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
 
 namespace quarn {
 class VertexIdentifier::Impl {
+    // Most unique vertices carry one or two registrations (a surface
+    // vertex, or one being copied into a new surface): those stay inside
+    // the list, without a heap allocation of their own.
+    using Registrations = absl::InlinedVector<ComponentMeshVertex, 2>;
+
 public:
     index_t nb_unique_vertices() const {
         return static_cast<index_t>(registrations_.size());
@@ -24,8 +30,7 @@ public:
         }
     }
 
-    const std::vector<ComponentMeshVertex>&
-    registrations(index_t unique_vertex) const {
+    const Registrations& registrations(index_t unique_vertex) const {
         check(unique_vertex, "VertexIdentifier::component_mesh_vertices");
         return registrations_[unique_vertex];
     }
@@ -232,7 +237,7 @@ private:
         }
     }
 
-    std::vector<std::vector<ComponentMeshVertex>> registrations_;
+    std::vector<Registrations> registrations_;
     absl::flat_hash_map<uuid, std::vector<index_t>> unique_of_;
 };
 
@@ -246,7 +251,7 @@ index_t VertexIdentifier::nb_unique_vertices() const {
     return impl_->nb_unique_vertices();
 }
 
-const std::vector<ComponentMeshVertex>&
+absl::Span<const ComponentMeshVertex>
 VertexIdentifier::component_mesh_vertices(index_t unique_vertex) const {
     return impl_->registrations(unique_vertex);
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <absl/types/span.h>
+
 #include <quarn/basic/component_mesh_vertex.h>
 #include <quarn/basic/index.h>
 #include <quarn/model/model_export.h>
@@ -22,9 +24,10 @@ public:
     index_t nb_unique_vertices() const;
 
     // Returns the component mesh vertices registered on `unique_vertex`,
-    // in registration order (a re-keyed vertex keeps its place). Throws
-    // OpenQuarnModelException (kind 0) when out of range. O(1).
-    const std::vector<ComponentMeshVertex>&
+    // in registration order (a re-keyed vertex keeps its place), valid
+    // until the next registration change. Throws OpenQuarnModelException
+    // (kind 0) when out of range. O(1).
+    absl::Span<const ComponentMeshVertex>
     component_mesh_vertices(index_t unique_vertex) const;
 
     // Returns the vertices of `component`'s mesh registered on
