@@ -137,6 +137,11 @@ public:
             }
             slot = unique_vertex;
         }
+        if (registrations_.size() <= 4 * std::size_t{old_table.size()}) {
+            renumber_in_every_list(component.id(), old2new);
+            it->second = std::move(new_table);
+            return;
+        }
         // Locate every entry before changing any: a renumbered entry may
         // carry the old index of another one.
         std::vector<std::pair<index_t, std::size_t>> places;
@@ -228,6 +233,32 @@ public:
     }
 
 private:
+    // Renumbers the entries of `component` list by list. For a component
+    // holding a good share of the unique vertices, one walk through the
+    // lists in order beats finding each vertex's entry in its list at
+    // random.
+    void renumber_in_every_list(const uuid& component,
+                                const std::vector<index_t>& old2new) {
+        for (auto& list : registrations_) {
+            bool dropped = false;
+            for (auto& entry : list) {
+                if (entry.component_id.id() == component) {
+                    entry.vertex = old2new[entry.vertex];
+                    dropped = dropped || entry.vertex == NO_ID;
+                }
+            }
+            if (dropped) {
+                list.erase(std::remove_if(list.begin(), list.end(),
+                                          [&component](const auto& entry) {
+                                              return entry.vertex == NO_ID &&
+                                                     entry.component_id.id() ==
+                                                         component;
+                                          }),
+                           list.end());
+            }
+        }
+    }
+
     void remove_registration(index_t unique_vertex,
                              const ComponentMeshVertex& vertex) {
         auto& list = registrations_[unique_vertex];

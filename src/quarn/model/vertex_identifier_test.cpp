@@ -46,21 +46,32 @@ TEST_F(VertexIdentifierTest, RegistrationsMoveAndNeverDuplicate) {
                  OpenQuarnModelException);
 }
 
+// A component holding a good share of the unique vertices is renumbered
+// list by list, a small one entry by entry: both ends agree.
 TEST_F(VertexIdentifierTest, UpdateHandlesPermutationsInPlace) {
-    builder.set_unique_vertex(line(0), 0);
-    builder.set_unique_vertex(line(1), 0);
-    builder.set_unique_vertex(surface(0), 0);
-    builder.set_unique_vertex(line(2), 1);
-    // Swap 0 and 1 and drop 2: entries keep their place in the lists.
-    builder.update_unique_vertices(line_id, {1, 0, NO_ID});
-    EXPECT_EQ(identifier.component_mesh_vertices(0),
-              (Cmvs{line(1), line(0), surface(0)}));
-    EXPECT_TRUE(identifier.component_mesh_vertices(1).empty());
-    EXPECT_EQ(identifier.unique_vertex(line(2)), NO_ID);
-    EXPECT_THROW(builder.update_unique_vertices(line_id, {0, 0}),
-                 OpenQuarnModelException)
-        << "two vertices cannot become one";
-    EXPECT_EQ(identifier.unique_vertex(line(0)), 0u) << "nothing changed";
+    for (const index_t nb_unused : {0u, 20u}) {
+        SCOPED_TRACE(testing::Message() << nb_unused << " unused unique vertices");
+        VertexIdentifier ids;
+        VertexIdentifierBuilder ids_builder{ids};
+        ids_builder.create_unique_vertices(3 + nb_unused);
+        ids_builder.set_unique_vertex(line(0), 0);
+        ids_builder.set_unique_vertex(line(1), 0);
+        ids_builder.set_unique_vertex(surface(0), 0);
+        ids_builder.set_unique_vertex(line(2), 1);
+        // Swap 0 and 1 and drop 2: entries keep their place in the lists.
+        ids_builder.update_unique_vertices(line_id, {1, 0, NO_ID});
+        EXPECT_EQ(ids.component_mesh_vertices(0),
+                  (Cmvs{line(1), line(0), surface(0)}));
+        EXPECT_TRUE(ids.component_mesh_vertices(1).empty());
+        EXPECT_EQ(ids.unique_vertex(line(2)), NO_ID);
+        EXPECT_EQ(ids.unique_vertex(line(1)), 0u);
+        EXPECT_THROW(ids_builder.update_unique_vertices(line_id, {0, 0}),
+                     OpenQuarnModelException)
+            << "two vertices cannot become one";
+        EXPECT_EQ(ids.unique_vertex(line(0)), 0u) << "nothing changed";
+        EXPECT_EQ(ids.component_mesh_vertices(0),
+                  (Cmvs{line(1), line(0), surface(0)}));
+    }
 }
 
 TEST_F(VertexIdentifierTest, DeleteIsolatedAndUnregister) {
