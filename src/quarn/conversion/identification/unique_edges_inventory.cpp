@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <absl/types/span.h>
+
 #include <quarn/basic/concat.h>
 #include <quarn/basic/detail/cycle_list.h>
 #include <quarn/basic/detail/vertex_cycle.h>
@@ -109,14 +111,16 @@ private:
         for (index_t v = 0; v < nb_unique_vertices_; ++v) {
             offsets[v + 1] += offsets[v];
         }
-        // Walk positions bucketed by smaller vertex, in walk order.
-        std::vector<index_t> bucketed(offsets.back());
+        // (Larger vertex, walk position) bucketed by smaller vertex, in walk
+        // order: each bucket is then read in place, without going back to
+        // the pairs at random.
+        std::vector<std::pair<index_t, index_t>> bucketed(offsets.back());
         {
             auto cursor = offsets;
             for (index_t walk = 0; walk < pairs_.size(); ++walk) {
                 const auto& pair = pairs_[walk];
                 if (pair[0] != pair[1]) {
-                    bucketed[cursor[pair[0]]++] = walk;
+                    bucketed[cursor[pair[0]]++] = {pair[1], walk};
                 }
             }
         }
@@ -127,13 +131,10 @@ private:
         auto& highs = inventory_.low_highs_;
         highs.reserve(pairs_.size() / 2 + 16);
         std::vector<index_t> provisional_pairs;
-        absl::InlinedVector<std::pair<index_t, index_t>, 16> bucket;
         index_t kept_begin = 0;
         for (index_t v = 0; v < nb_unique_vertices_; ++v) {
-            bucket.clear();
-            for (auto i = offsets[v]; i < offsets[v + 1]; ++i) {
-                bucket.emplace_back(pairs_[bucketed[i]][1], bucketed[i]);
-            }
+            const absl::Span<std::pair<index_t, index_t>> bucket{
+                bucketed.data() + offsets[v], offsets[v + 1] - offsets[v]};
             // Stable on walk order: walk positions increase in the bucket.
             std::sort(bucket.begin(), bucket.end());
             offsets[v] = kept_begin;
