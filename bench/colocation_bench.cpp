@@ -1,6 +1,7 @@
 // Colocation of random 3D points of which 30 % are copies of earlier points
 // moved by less than 1e-8, joined with the 1e-6 tolerance of the model
 // assembly.
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -58,6 +59,38 @@ void BM_Colocation(benchmark::State& state) {
 BENCHMARK(BM_Colocation)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// The welded vertices of a finely gridded box surface, shuffled: every
+// point lies on a face of the bounding box, and no two are within the
+// tolerance.
+void BM_ColocationBoxSurface(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<quarn::Point<3>> points;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            for (int k = 0; k <= n; ++k) {
+                if (i == 0 || i == n || j == 0 || j == n || k == 0 || k == n) {
+                    points.push_back(quarn::Point<3>(
+                        {double(i) / n, double(j) / n, double(k) / n}));
+                }
+            }
+        }
+    }
+    std::shuffle(points.begin(), points.end(), std::mt19937_64{7});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = points;
+        state.ResumeTiming();
+        const quarn::NNSearch<3> search{std::move(copy)};
+        benchmark::DoNotOptimize(search.colocated_index_mapping(1e-6));
+    }
+    state.SetItemsProcessed(state.iterations() * points.size());
+    state.counters["points"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_ColocationBoxSurface)
+    ->Arg(129)
+    ->Arg(289)
     ->Unit(benchmark::kMillisecond);
 
 // Baseline: sort the points on a 1e-6 grid key, which finds exact-cell

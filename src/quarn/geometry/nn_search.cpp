@@ -190,24 +190,35 @@ private:
         const auto nb_points = static_cast<index_t>(points_.size());
         const auto size =
             extent / (2 * std::sqrt(static_cast<double>(nb_points)));
-        // Too close to the fine cells to save their probes, or so small
-        // that cell coordinates would leave 64-bit integers.
-        if (!(size >= 8 * cell_size_) || size < std::ldexp(extent, -50)) {
+        // A cell is one 64-bit word: its coordinates, about 2 sqrt(n) per
+        // axis at most, packed side by side.
+        constexpr unsigned BITS = 64 / dimension;
+        // Too close to the fine cells to save their probes, or too many
+        // cells per axis for the packing.
+        if (!(size >= 8 * cell_size_) ||
+            extent / size + 2 >= std::ldexp(1., BITS)) {
             return;
         }
         const auto inverse_size = 1. / size;
         // Rounding of the cell coordinates, far above the error of the
         // subtraction and product that give them.
         const auto margin = tolerance * (1 + 1e-6) + extent * 1e-12;
+        // Cell coordinate along one axis. The cells start half a cell
+        // before the box: points often lie on its faces (a box-shaped mesh
+        // lies on them all), which must not be cell faces too.
+        const auto position = [&](const Point<dimension>& point,
+                                  index_t axis) {
+            return (point.value(axis) - min.value(axis)) * inverse_size + 0.5;
+        };
         const auto key_of = [&](const Point<dimension>& point) {
-            Key key;
+            std::uint64_t key = 0;
             for (index_t axis = 0; axis < dimension; ++axis) {
-                key[axis] = static_cast<std::int64_t>(std::floor(
-                    (point.value(axis) - min.value(axis)) * inverse_size));
+                key = (key << BITS) |
+                      static_cast<std::uint64_t>(position(point, axis));
             }
             return key;
         };
-        absl::flat_hash_map<Key, index_t> counts;
+        absl::flat_hash_map<std::uint64_t, index_t> counts;
         // Reserved for every point: no rehash, so the counts stay put.
         counts.reserve(nb_points);
         std::vector<const index_t*> count_of(nb_points);
@@ -224,9 +235,8 @@ private:
             const auto& coordinates = points_[point];
             bool inside = true;
             for (index_t axis = 0; axis < dimension && inside; ++axis) {
-                const auto position =
-                    (coordinates.value(axis) - min.value(axis)) * inverse_size;
-                const auto below = (position - std::floor(position)) * size;
+                const auto at = position(coordinates, axis);
+                const auto below = (at - std::floor(at)) * size;
                 inside = below > margin && size - below > margin;
             }
             isolated_[point] = inside;

@@ -104,13 +104,14 @@ TEST(NNSearch, MatchesBruteForceOnRandomPoints) {
 }
 
 // Points far apart are settled on coarse cells sized on the density: for
-// 2 500 points spanning the unit cube, cells of 1/100. Pairs and chains
-// straddle the planes at multiples of 1/100, on one axis or several,
-// closer than the tolerance or just beyond it.
+// 2 500 points spanning the unit cube, cells of 1/100, whose faces lie at
+// multiples of 1/100 or halfway between. Pairs straddle the planes at
+// multiples of 1/200, on one axis or several, closer than the tolerance
+// or just beyond it.
 TEST(NNSearch, MatchesBruteForceAcrossCoarseCellFaces) {
     std::mt19937 random{5};
     std::uniform_real_distribution<double> coordinate{0., 1.};
-    std::uniform_int_distribution<int> plane{1, 99};
+    std::uniform_int_distribution<int> plane{1, 199};
     const double tolerance = 1e-6;
     std::vector<Point<3>> points{Point<3>({0., 0., 0.}),
                                  Point<3>({1., 1., 1.})};
@@ -126,7 +127,7 @@ TEST(NNSearch, MatchesBruteForceAcrossCoarseCellFaces) {
         // (kinds 3 and 4); the pair lies across x, joined for odd kinds.
         for (index_t axis = 0; axis < 3; ++axis) {
             if (kind >= 3 || axis + 1 == kind) {
-                base.set_value(axis, plane(random) / 100.);
+                base.set_value(axis, plane(random) / 200.);
             }
         }
         const double step = kind % 2 == 1 ? 0.45e-6 : 0.55e-6;
