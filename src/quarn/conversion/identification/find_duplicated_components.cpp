@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/basic/linked_hash_map.h>
@@ -17,7 +18,9 @@ namespace quarn {
 namespace internal {
 namespace {
 using EdgeKey = detail::VertexCycle<std::array<index_t, 2>>;
-using PolygonKey = detail::VertexCycle<std::vector<index_t>>;
+// Inline room for the usual polygons: keys are built for every polygon
+// of the components compared, often more than once.
+using PolygonKey = detail::VertexCycle<absl::InlinedVector<index_t, 8>>;
 
 template <typename Mesh>
 constexpr bool is_curve() {
@@ -55,8 +58,8 @@ auto element_key(const Component& component,
         const auto& ends = mesh.edge_vertices(element);
         return EdgeKey{{unique(ends[0]), unique(ends[1])}};
     } else {
-        std::vector<index_t> cycle;
-        for (const auto vertex : mesh.polygon_vertices(element)) {
+        absl::InlinedVector<index_t, 8> cycle;
+        for (const auto vertex : mesh.polygon_tables().polygon_vertices(element)) {
             cycle.push_back(unique(vertex));
         }
         return PolygonKey{std::move(cycle)};

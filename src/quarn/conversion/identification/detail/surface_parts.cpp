@@ -118,9 +118,10 @@ private:
             }
             return image_[vertex];
         };
+        const auto tables = mesh_.polygon_tables();
         for (const auto polygon : polygons) {
             PolygonVertices vertices;
-            for (const auto vertex : mesh_.polygon_vertices(polygon)) {
+            for (const auto vertex : tables.polygon_vertices(polygon)) {
                 vertices.push_back(copy_vertex(vertex));
             }
             const auto created = mesh_builder->create_polygon(vertices);
