@@ -6,16 +6,18 @@
 #include <quarn/mesh/surface_mesh.h>
 
 namespace quarn {
-template <index_t dimension>
-std::vector<index_t>
-vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh) {
-    const auto nb_vertices = mesh.nb_vertices();
-    std::vector<index_t> old2new(nb_vertices, NO_ID);
+namespace {
+// Numbers the vertices in the order the polygons of `order` (a list of all
+// polygons) first use them, unused vertices last.
+template <index_t dimension, typename PolygonOrder>
+std::vector<index_t> first_use_order(const SurfaceMesh<dimension>& mesh,
+                                     const PolygonOrder& order) {
+    const auto tables = mesh.polygon_tables();
+    std::vector<index_t> old2new(mesh.nb_vertices(), NO_ID);
     index_t next = 0;
-    for (index_t polygon = 0; polygon < mesh.nb_polygons(); ++polygon) {
-        const auto size = mesh.nb_polygon_vertices(polygon);
-        for (local_index_t local = 0; local < size; ++local) {
-            auto& renumbered = old2new[mesh.polygon_vertex({polygon, local})];
+    for (index_t rank = 0; rank < tables.nb_polygons(); ++rank) {
+        for (const auto vertex : tables.polygon_vertices(order(rank))) {
+            auto& renumbered = old2new[vertex];
             if (renumbered == NO_ID) {
                 renumbered = next++;
             }
@@ -27,6 +29,25 @@ vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh) {
         }
     }
     return old2new;
+}
+} // namespace
+
+template <index_t dimension>
+std::vector<index_t>
+vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh) {
+    return first_use_order(mesh, [](index_t polygon) { return polygon; });
+}
+
+template <index_t dimension>
+std::vector<index_t>
+vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
+                          const std::vector<index_t>& polygon_old2new) {
+    std::vector<index_t> new2old(polygon_old2new.size());
+    for (index_t polygon = 0; polygon < polygon_old2new.size(); ++polygon) {
+        new2old[polygon_old2new[polygon]] = polygon;
+    }
+    return first_use_order(
+        mesh, [&new2old](index_t rank) { return new2old[rank]; });
 }
 
 template <index_t dimension>
@@ -63,6 +84,10 @@ template QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<2>&);
 template QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<3>&);
+template QUARN_MESH_API std::vector<index_t>
+vertex_order_by_first_use(const SurfaceMesh<2>&, const std::vector<index_t>&);
+template QUARN_MESH_API std::vector<index_t>
+vertex_order_by_first_use(const SurfaceMesh<3>&, const std::vector<index_t>&);
 template QUARN_MESH_API bool has_coherent_vertex_order(const SurfaceMesh<2>&);
 template QUARN_MESH_API bool has_coherent_vertex_order(const SurfaceMesh<3>&);
 } // namespace quarn

@@ -18,6 +18,14 @@ template <index_t dimension>
 QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh);
 
+// The same for the polygons once moved by `polygon_old2new`, a permutation
+// of the polygons (unchecked), without moving them: the vertices can then
+// be renumbered before the polygons move.
+template <index_t dimension>
+QUARN_MESH_API std::vector<index_t>
+vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
+                          const std::vector<index_t>& polygon_old2new);
+
 // Tells whether the vertices of each polygon mostly have close indices:
 // false when over a quarter of the polygons have two vertices whose
 // indices differ by more than a sixteenth of the vertex count (and more

@@ -132,6 +132,10 @@ TEST(SurfaceVertexPermutation, RefusesTablesThatAreNoPermutation) {
 TEST(VertexOrderByFirstUse, RenumbersARandomNumberingCoherently) {
     EXPECT_EQ(vertex_order_by_first_use(*make_mesh(5, {{3, 1, 4}, {4, 1, 0}})),
               (std::vector<index_t>{3, 1, 4, 0, 2}));
+    // The same polygons once swapped, without moving them.
+    EXPECT_EQ(vertex_order_by_first_use(*make_mesh(5, {{3, 1, 4}, {4, 1, 0}}),
+                                        {1, 0}),
+              (std::vector<index_t>{2, 1, 4, 3, 0}));
 
     constexpr index_t n = 60;
     const auto nb_vertices = (n + 1) * (n + 1);

@@ -88,15 +88,19 @@ private:
         if (!has_spatially_coherent_polygon_order(mesh_, old2new)) {
             old2new = spatial_polygon_order(mesh_);
         }
+        // The vertices go first: the polygons then fill the vertices'
+        // incidence lists nearly in order instead of at random.
+        if (!has_coherent_vertex_order(mesh_)) {
+            order_vertices_by_first_use(old2new);
+        }
         mesh_builder_->permute_polygons(old2new);
         record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
-        if (!has_coherent_vertex_order(mesh_)) {
-            order_vertices_by_first_use();
-        }
     }
 
-    void order_vertices_by_first_use() {
-        const auto old2new = vertex_order_by_first_use(mesh_);
+    // Numbers the vertices in the order the polygons will first use them
+    // once moved by `polygon_old2new`.
+    void order_vertices_by_first_use(const std::vector<index_t>& polygon_old2new) {
+        const auto old2new = vertex_order_by_first_use(mesh_, polygon_old2new);
         mesh_builder_->permute_vertices(old2new);
         builder_.update_unique_vertices(surface_.component_id(), old2new);
         record_renumbering<MeshVertex>(mappings_.mesh_vertices.surfaces, id_,
