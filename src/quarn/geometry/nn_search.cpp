@@ -206,8 +206,7 @@ private:
         // Cell coordinate along one axis. The cells start half a cell
         // before the box: points often lie on its faces (a box-shaped mesh
         // lies on them all), which must not be cell faces too.
-        const auto position = [&](const Point<dimension>& point,
-                                  index_t axis) {
+        const auto position = [&](const Point<dimension>& point, index_t axis) {
             return (point.value(axis) - min.value(axis)) * inverse_size + 0.5;
         };
         const auto key_of = [&](const Point<dimension>& point) {

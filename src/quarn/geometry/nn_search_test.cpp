@@ -64,8 +64,9 @@ TEST(NNSearch, DenseClustersAndLargeCoordinates) {
 
 // Clusters by brute-force transitive closure.
 template <index_t dimension>
-std::vector<index_t> brute_force_clusters(const std::vector<Point<dimension>>& points,
-                                          double tolerance) {
+std::vector<index_t>
+brute_force_clusters(const std::vector<Point<dimension>>& points,
+                     double tolerance) {
     std::vector<index_t> expected(points.size(), NO_ID);
     index_t clusters = 0;
     for (std::size_t first = 0; first < points.size(); ++first) {
@@ -116,8 +117,8 @@ TEST(NNSearch, MatchesBruteForceAcrossCoarseCellFaces) {
     std::vector<Point<3>> points{Point<3>({0., 0., 0.}),
                                  Point<3>({1., 1., 1.})};
     while (points.size() < 2500) {
-        Point<3> base({coordinate(random), coordinate(random),
-                       coordinate(random)});
+        Point<3> base(
+            {coordinate(random), coordinate(random), coordinate(random)});
         const auto kind = points.size() % 5;
         if (kind == 0) {
             points.push_back(base);

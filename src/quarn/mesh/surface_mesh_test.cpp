@@ -342,8 +342,10 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
         {"a polygon reversed",
          [](Builder& builder) { builder.reverse_polygon(1); }, true, false},
         {"polygons permuted",
-         [](Builder& builder) { builder.permute_polygons({2, 0, 1}); }, true,
-         true},
+         [](Builder& builder) {
+             builder.permute_polygons({2, 0, 1});
+         },
+         true, true},
         {"vertices permuted",
          [](Builder& builder) {
              builder.permute_vertices({5, 4, 3, 2, 1, 0});
@@ -356,10 +358,14 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
          },
          false, false},
         {"a polygon deleted",
-         [](Builder& builder) { builder.delete_polygons({true, false, false}); },
+         [](Builder& builder) {
+             builder.delete_polygons({true, false, false});
+         },
          false, false},
         {"one side cut",
-         [](Builder& builder) { builder.unset_polygon_adjacent({0, 1}); },
+         [](Builder& builder) {
+             builder.unset_polygon_adjacent({0, 1});
+         },
          false, false},
         {"adjacency recomputed after a cut",
          [](Builder& builder) {

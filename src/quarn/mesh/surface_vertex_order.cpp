@@ -46,8 +46,8 @@ vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
     for (index_t polygon = 0; polygon < polygon_old2new.size(); ++polygon) {
         new2old[polygon_old2new[polygon]] = polygon;
     }
-    return first_use_order(
-        mesh, [&new2old](index_t rank) { return new2old[rank]; });
+    return first_use_order(mesh,
+                           [&new2old](index_t rank) { return new2old[rank]; });
 }
 
 template <index_t dimension>

@@ -117,7 +117,8 @@ TEST(SplitVertexFans, ASearchAfterACutFindsTheNewFans) {
     builder->unset_polygon_adjacent({0, 2});
     builder->unset_polygon_adjacent({1, 0});
     EXPECT_FALSE(mesh->single_vertex_fans_known());
-    EXPECT_EQ(detail::split_vertex_fans(*mesh, *builder), (Pairs{{0, 4}, {2, 5}}));
+    EXPECT_EQ(detail::split_vertex_fans(*mesh, *builder),
+              (Pairs{{0, 4}, {2, 5}}));
     const auto second = mesh->polygon_vertices(1);
     EXPECT_EQ(std::vector<index_t>(second.begin(), second.end()),
               (std::vector<index_t>{4, 5, 3}));

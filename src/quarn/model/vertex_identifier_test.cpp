@@ -50,7 +50,8 @@ TEST_F(VertexIdentifierTest, RegistrationsMoveAndNeverDuplicate) {
 // list by list, a small one entry by entry: both ends agree.
 TEST_F(VertexIdentifierTest, UpdateHandlesPermutationsInPlace) {
     for (const index_t nb_unused : {0u, 20u}) {
-        SCOPED_TRACE(testing::Message() << nb_unused << " unused unique vertices");
+        SCOPED_TRACE(testing::Message()
+                     << nb_unused << " unused unique vertices");
         VertexIdentifier ids;
         VertexIdentifierBuilder ids_builder{ids};
         ids_builder.create_unique_vertices(3 + nb_unused);

@@ -59,7 +59,8 @@ auto element_key(const Component& component,
         return EdgeKey{{unique(ends[0]), unique(ends[1])}};
     } else {
         absl::InlinedVector<index_t, 8> cycle;
-        for (const auto vertex : mesh.polygon_tables().polygon_vertices(element)) {
+        for (const auto vertex :
+             mesh.polygon_tables().polygon_vertices(element)) {
             cycle.push_back(unique(vertex));
         }
         return PolygonKey{std::move(cycle)};

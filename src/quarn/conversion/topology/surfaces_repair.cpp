@@ -99,7 +99,8 @@ private:
 
     // Numbers the vertices in the order the polygons will first use them
     // once moved by `polygon_old2new`.
-    void order_vertices_by_first_use(const std::vector<index_t>& polygon_old2new) {
+    void
+    order_vertices_by_first_use(const std::vector<index_t>& polygon_old2new) {
         const auto old2new = vertex_order_by_first_use(mesh_, polygon_old2new);
         mesh_builder_->permute_vertices(old2new);
         builder_.update_unique_vertices(surface_.component_id(), old2new);

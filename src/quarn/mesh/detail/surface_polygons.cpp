@@ -31,9 +31,7 @@ void SurfacePolygons::add_vertices(index_t count) {
 }
 
 index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
-    adjacencies_current_.set(false);
-    single_fans_.set(false);
-    consistent_orientations_.set(false);
+    forget_known_states();
     const auto polygon = nb_polygons();
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     adjacent_polygons_.resize(vertices_.size(), NO_ID);
@@ -58,9 +56,7 @@ void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
         return;
     }
     slot_vertex = vertex;
-    adjacencies_current_.set(false);
-    single_fans_.set(false);
-    consistent_orientations_.set(false);
+    forget_known_states();
     const auto corners = polygon_vertices(polygon);
     if (std::find(corners.begin(), corners.end(), previous) == corners.end()) {
         auto& incident = incident_polygons_[previous];
@@ -118,8 +114,7 @@ void SurfacePolygons::reverse_polygon(index_t polygon) {
 }
 
 void SurfacePolygons::compute_adjacencies() {
-    single_fans_.set(false);
-    consistent_orientations_.set(false);
+    forget_known_states();
     std::fill(adjacent_polygons_.begin(), adjacent_polygons_.end(), NO_ID);
     std::fill(adjacent_edges_.begin(), adjacent_edges_.end(), NO_LID);
     for_each_surface_edge_group(
@@ -140,9 +135,7 @@ void SurfacePolygons::compute_adjacencies() {
 void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
     // Two polygon edges left alone on their vertex pair may now pair up,
     // and a fan may lose the polygon that joined its two halves.
-    adjacencies_current_.set(false);
-    single_fans_.set(false);
-    consistent_orientations_.set(false);
+    forget_known_states();
     const auto nb_old = nb_polygons();
     index_t kept_polygons = 0;
     index_t kept_slots = 0;

@@ -124,9 +124,7 @@ public:
     void set_adjacent(index_t slot, index_t polygon, local_index_t edge) {
         adjacent_polygons_[slot] = polygon;
         adjacent_edges_[slot] = edge;
-        adjacencies_current_.set(false);
-        single_fans_.set(false);
-        consistent_orientations_.set(false);
+        forget_known_states();
     }
 
     // Recomputes every adjacency from the vertices: two polygon edges are
@@ -179,6 +177,14 @@ public:
     void renumber_vertices(const std::vector<index_t>& old2new);
 
 private:
+    // Clears what is known of the adjacency, the fans and the
+    // orientations: for edits that may change any of them.
+    void forget_known_states() {
+        adjacencies_current_.set(false);
+        single_fans_.set(false);
+        consistent_orientations_.set(false);
+    }
+
     // A flag that concurrent set_adjacent calls may clear together.
     class SharedFlag {
     public:
