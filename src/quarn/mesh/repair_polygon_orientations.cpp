@@ -54,8 +54,7 @@ private:
             bool orientable = true;
             for (std::size_t next = 0; next < part.size(); ++next) {
                 const auto polygon = part[next];
-                const auto vertices = tables.polygon_vertices(polygon);
-                const auto size = static_cast<index_t>(vertices.size());
+                const auto size = tables.nb_polygon_vertices(polygon);
                 const auto first = tables.offsets[polygon];
                 for (index_t e = 0; e < size; ++e) {
                     const auto adjacent = tables.adjacent_polygons[first + e];
@@ -69,8 +68,7 @@ private:
                     const bool wanted =
                         reversed_[polygon] !=
                         runs_alike(edge,
-                                   {vertices[e],
-                                    vertices[e + 1 == size ? 0 : e + 1]},
+                                   tables.edge_vertices(polygon, edge.edge_id),
                                    across,
                                    tables.edge_vertices(adjacent,
                                                         across.edge_id));

@@ -141,15 +141,13 @@ polygon_edges_on_lines(const SurfaceIdentificationState<Model>& state,
     const auto uniques = surface_unique_vertices(state.model, surface);
     LinePolygonEdges on_lines;
     for (index_t polygon = 0; polygon < tables.nb_polygons(); ++polygon) {
-        const auto vertices = tables.polygon_vertices(polygon);
-        const auto size = vertices.size();
-        for (std::size_t e = 0; e < size; ++e) {
-            const auto line =
-                state.line_on({uniques[vertices[e]],
-                               uniques[vertices[e + 1 == size ? 0 : e + 1]]});
-            if (line) {
-                on_lines.push_back(
-                    {{polygon, static_cast<local_index_t>(e)}, *line});
+        const auto size = tables.nb_polygon_vertices(polygon);
+        for (index_t e = 0; e < size; ++e) {
+            const auto edge = static_cast<local_index_t>(e);
+            const auto ends = tables.edge_vertices(polygon, edge);
+            if (const auto line =
+                    state.line_on({uniques[ends[0]], uniques[ends[1]]})) {
+                on_lines.push_back({{polygon, edge}, *line});
             }
         }
     }
