@@ -1,14 +1,15 @@
 #include <quarn/conversion/identification/unique_edges_inventory.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include <absl/types/span.h>
 
 #include <quarn/basic/concat.h>
-#include <quarn/basic/detail/cycle_list.h>
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
+#include <quarn/mesh/surface_polygon_tables.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/section.h>
 
@@ -31,19 +32,20 @@ void add_polygon_edges(SurfacesAroundEdge& around, const uuid& surface,
 } // namespace
 
 // Fills an inventory in linear passes without hashing: gather the unique
-// vertex pair of every polygon edge, bucket the pairs by smaller vertex
-// (counting sort), number the distinct pairs of each small bucket, renumber
-// them in the order first met; then place the polygon edges by counting
-// sort and count the distinct polygons of each edge by comparing the
-// normalised cycles of its few polygons.
+// vertex of every polygon slot, bucket the unique vertex pairs of the
+// polygon edges by smaller vertex (counting sort), number the distinct
+// pairs of each small bucket, renumber them in the order first met; then
+// place the polygon edges by counting sort and count the distinct polygons
+// of each edge by comparing the cycles of its few polygons.
 class UniqueEdgesInventoryFiller {
-    using Cycle = detail::VertexCycle<absl::InlinedVector<index_t, 8>>;
+    using Vertices = absl::InlinedVector<index_t, 8>;
+    using Cycle = detail::VertexCycle<Vertices>;
 
 public:
     template <typename Model>
     static UniqueEdgesInventory fill(const Model& model) {
         UniqueEdgesInventoryFiller filler;
-        filler.gather_pairs(model);
+        filler.gather_uniques(model);
         filler.number_edges();
         filler.place_polygon_edges(model);
         filler.count_polygons();
@@ -51,50 +53,65 @@ public:
     }
 
 private:
+    // Walk position w (every polygon slot of every surface, in walk order)
+    // holds the unique vertex of its polygon vertex.
     template <typename Model>
-    void gather_pairs(const Model& model) {
+    void gather_uniques(const Model& model) {
         std::size_t nb_polygons = 0;
+        std::size_t nb_slots = 0;
         for (const auto& surface : model.surfaces()) {
             inventory_.surfaces_.push_back(surface.id());
             polygon_bases_.push_back(static_cast<index_t>(nb_polygons));
-            nb_polygons += surface.mesh().nb_polygons();
+            const auto tables = surface.mesh().polygon_tables();
+            nb_polygons += tables.nb_polygons();
+            nb_slots += tables.nb_slots();
         }
-        cycles_.reserve(nb_polygons, 3);
-        pairs_.reserve(nb_polygons * 3);
+        offsets_.reserve(nb_polygons + 1);
+        offsets_.push_back(0);
+        uniques_.resize(nb_slots);
+        index_t walk = 0;
         for (const auto& surface : model.surfaces()) {
             const auto& mesh = surface.mesh();
             const auto tables = mesh.polygon_tables();
             const auto unique_of = model.unique_vertices(surface.id());
-            absl::InlinedVector<index_t, 8> uniques;
-            for (index_t polygon = 0; polygon < tables.nb_polygons();
-                 ++polygon) {
-                uniques.clear();
-                for (const auto vertex : tables.polygon_vertices(polygon)) {
-                    const auto u =
-                        vertex < unique_of.size() ? unique_of[vertex] : NO_ID;
-                    if (u == NO_ID) {
-                        throw QuarnConversionModelException(
-                            mesh.point(vertex), ExceptionKind::INVALID_INPUT,
-                            concat("[CornersLinesIdentifier::unique_edges_"
-                                   "inventory] Missing unique vertex for "
-                                   "surface ",
-                                   surface.id(), " vertex ", vertex));
-                    }
-                    uniques.push_back(u);
+            const auto base = walk;
+            for (index_t slot = 0; slot < tables.nb_slots(); ++slot) {
+                const auto vertex = tables.vertices[slot];
+                const auto u =
+                    vertex < unique_of.size() ? unique_of[vertex] : NO_ID;
+                if (u == NO_ID) {
+                    throw QuarnConversionModelException(
+                        mesh.point(vertex), ExceptionKind::INVALID_INPUT,
+                        concat("[CornersLinesIdentifier::unique_edges_"
+                               "inventory] Missing unique vertex for "
+                               "surface ",
+                               surface.id(), " vertex ", vertex));
                 }
-                add_polygon(uniques);
+                uniques_[walk++] = u;
+                nb_unique_vertices_ = std::max(nb_unique_vertices_, u + 1);
+            }
+            for (index_t polygon = 1; polygon <= tables.nb_polygons();
+                 ++polygon) {
+                offsets_.push_back(base + tables.offsets[polygon]);
             }
         }
     }
 
-    void add_polygon(const absl::InlinedVector<index_t, 8>& uniques) {
-        cycles_.add(Cycle{uniques}.vertices());
-        const auto size = static_cast<index_t>(uniques.size());
-        for (index_t e = 0; e < size; ++e) {
-            const auto [low, high] =
-                std::minmax(uniques[e], uniques[e + 1 == size ? 0 : e + 1]);
-            pairs_.push_back({low, high});
-            nb_unique_vertices_ = std::max(nb_unique_vertices_, high + 1);
+    // Calls f(walk, low, high) for every polygon edge in walk order, with
+    // the unique vertices of its ends, smaller first.
+    template <typename F>
+    void for_each_pair(const F& f) const {
+        const auto nb_polygons = static_cast<index_t>(offsets_.size() - 1);
+        for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
+            const auto first = offsets_[polygon];
+            const auto size = offsets_[polygon + 1] - first;
+            for (auto walk = first; walk < first + size; ++walk) {
+                const auto [low, high] = std::minmax(
+                    uniques_[walk],
+                    uniques_[SurfacePolygonTables::next_slot(walk, first,
+                                                             size)]);
+                f(walk, low, high);
+            }
         }
     }
 
@@ -103,34 +120,31 @@ private:
     void number_edges() {
         auto& offsets = inventory_.low_offsets_;
         offsets.assign(nb_unique_vertices_ + 1, 0);
-        for (const auto& pair : pairs_) {
-            if (pair[0] != pair[1]) {
-                ++offsets[pair[0] + 1];
+        for_each_pair([&offsets](index_t, index_t low, index_t high) {
+            if (low != high) {
+                ++offsets[low + 1];
             }
-        }
+        });
         for (index_t v = 0; v < nb_unique_vertices_; ++v) {
             offsets[v + 1] += offsets[v];
         }
         // (Larger vertex, walk position) bucketed by smaller vertex, in walk
-        // order: each bucket is then read in place, without going back to
-        // the pairs at random.
+        // order: each bucket is then read in place.
         std::vector<std::pair<index_t, index_t>> bucketed(offsets.back());
         {
             auto cursor = offsets;
-            for (index_t walk = 0; walk < pairs_.size(); ++walk) {
-                const auto& pair = pairs_[walk];
-                if (pair[0] != pair[1]) {
-                    bucketed[cursor[pair[0]]++] = {pair[1], walk};
+            for_each_pair([&](index_t walk, index_t low, index_t high) {
+                if (low != high) {
+                    bucketed[cursor[low]++] = {high, walk};
                 }
-            }
+            });
         }
-        // Within each bucket: one provisional number per distinct larger
-        // vertex, given in bucket order; the bucket keeps its distinct
-        // (larger vertex, provisional number) entries, sorted.
-        edge_of_.assign(pairs_.size(), NO_ID);
+        // Within each bucket: one entry per distinct larger vertex, in
+        // order; each polygon edge takes the position of its entry in the
+        // lookup as provisional number.
+        edge_of_.assign(uniques_.size(), NO_ID);
         auto& highs = inventory_.low_highs_;
-        highs.reserve(pairs_.size() / 2 + 16);
-        std::vector<index_t> provisional_pairs;
+        highs.reserve(uniques_.size() / 2 + 16);
         index_t kept_begin = 0;
         for (index_t v = 0; v < nb_unique_vertices_; ++v) {
             const absl::Span<std::pair<index_t, index_t>> bucket{
@@ -140,37 +154,34 @@ private:
             offsets[v] = kept_begin;
             for (std::size_t i = 0; i < bucket.size(); ++i) {
                 if (i == 0 || bucket[i].first != bucket[i - 1].first) {
-                    highs.push_back(
-                        {bucket[i].first,
-                         static_cast<index_t>(provisional_pairs.size())});
-                    provisional_pairs.push_back(bucket[i].second);
+                    highs.push_back({bucket[i].first, NO_ID});
                 }
-                edge_of_[bucket[i].second] = highs.back()[1];
+                edge_of_[bucket[i].second] =
+                    static_cast<index_t>(highs.size() - 1);
             }
             kept_begin = static_cast<index_t>(highs.size());
         }
         offsets[nb_unique_vertices_] = kept_begin;
-        // Final numbers in the order met.
-        std::vector<index_t> final_of(provisional_pairs.size(), NO_ID);
+        std::vector<std::pair<index_t, index_t>>().swap(bucketed);
+        // Final numbers in the order met, replacing the provisional ones
+        // in the lookup too.
         auto& edges = inventory_.edges_;
-        edges.reserve(provisional_pairs.size());
-        for (auto& edge : edge_of_) {
+        edges.reserve(highs.size());
+        counts_.reserve(highs.size());
+        for_each_pair([&](index_t walk, index_t low, index_t high) {
+            auto& edge = edge_of_[walk];
             if (edge == NO_ID) {
-                continue;
+                return;
             }
-            auto& number = final_of[edge];
+            auto& number = highs[edge][1];
             if (number == NO_ID) {
                 number = static_cast<index_t>(edges.size());
-                edges.push_back(pairs_[provisional_pairs[edge]]);
+                edges.push_back({low, high});
                 counts_.push_back(0);
             }
             edge = number;
             ++counts_[number];
-        }
-        for (auto& high : highs) {
-            high[1] = final_of[high[1]];
-        }
-        std::vector<std::array<index_t, 2>>().swap(pairs_);
+        });
     }
 
     template <typename Model>
@@ -205,6 +216,33 @@ private:
         std::vector<index_t>().swap(edge_of_);
     }
 
+    // The unique vertices of a polygon, numbered over every surface.
+    absl::Span<const index_t> polygon_uniques(index_t polygon) const {
+        return absl::MakeConstSpan(uniques_).subspan(
+            offsets_[polygon], offsets_[polygon + 1] - offsets_[polygon]);
+    }
+
+    // Tells whether two polygons hold the same cycle of unique vertices,
+    // in either direction. Polygons around one edge nearly always differ
+    // in size or in the sum of their vertices: only polygons alike in both
+    // have their cycles normalised.
+    bool same_cycle(index_t a, index_t b) const {
+        const auto a_uniques = polygon_uniques(a);
+        const auto b_uniques = polygon_uniques(b);
+        if (a_uniques.size() != b_uniques.size()) {
+            return false;
+        }
+        std::uint64_t a_sum = 0;
+        std::uint64_t b_sum = 0;
+        for (std::size_t i = 0; i < a_uniques.size(); ++i) {
+            a_sum += a_uniques[i];
+            b_sum += b_uniques[i];
+        }
+        return a_sum == b_sum &&
+               Cycle{Vertices(a_uniques.begin(), a_uniques.end())} ==
+                   Cycle{Vertices(b_uniques.begin(), b_uniques.end())};
+    }
+
     void count_polygons() {
         auto& inventory = inventory_;
         inventory.nb_polygons_.resize(inventory.edges_.size());
@@ -217,8 +255,7 @@ private:
                 const auto known = std::any_of(
                     distinct.begin(), distinct.end(),
                     [this, polygon](index_t other) {
-                        return other == polygon ||
-                               cycles_.cycle(other) == cycles_.cycle(polygon);
+                        return other == polygon || same_cycle(other, polygon);
                     });
                 if (!known) {
                     distinct.push_back(polygon);
@@ -232,11 +269,10 @@ private:
     UniqueEdgesInventory inventory_;
     // First global polygon index of each surface.
     std::vector<index_t> polygon_bases_;
-    // Normalised cycle of each polygon, stored once.
-    detail::CycleList cycles_;
-    // Unique vertex pair, smaller first, of each polygon edge in walk
-    // order.
-    std::vector<std::array<index_t, 2>> pairs_;
+    // Global polygon p owns walk positions [offsets_[p], offsets_[p + 1]).
+    std::vector<index_t> offsets_;
+    // Unique vertex of each polygon slot in walk order.
+    std::vector<index_t> uniques_;
     index_t nb_unique_vertices_{0};
     // Unique edge of each polygon edge in walk order (NO_ID: zero length).
     std::vector<index_t> edge_of_;

@@ -119,6 +119,18 @@ TYPED_TEST(UniqueEdgesInventoryTest, BoundaryEdges) {
          {0, 1},
          2,
          true},
+        {"two quads on the same vertices in different cyclic orders",
+         {{{0, 1, 2, 3}}, {{1, 0, 2, 3}}},
+         {},
+         {0, 1},
+         2,
+         false},
+        {"two quads on the same cycle, reversed and rotated",
+         {{{0, 1, 2, 3}}, {{2, 1, 0, 3}}},
+         {},
+         {0, 1},
+         1,
+         true},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.title);
