@@ -13,19 +13,31 @@
 namespace quarn {
 namespace detail {
 // Vertex cycles (normalised by VertexCycle) stored one after the other in
-// one array: cycle c holds entries [offsets[c], offsets[c + 1]).
+// one array: cycle c holds entries [offsets[c], offsets[c + 1]). Each
+// cycle is hashed as it comes, while its vertices are at hand.
 class CycleList {
 public:
     // Appends a normalised cycle; returns its index.
     index_t add(absl::Span<const index_t> normalised) {
-        vertices_.insert(vertices_.end(), normalised.begin(), normalised.end());
+        std::uint64_t hash = 0x84222325CBF29CE4ull;
+        for (const auto vertex : normalised) {
+            vertices_.push_back(vertex);
+            hash = (hash ^ vertex) * 0x100000001B3ull;
+            hash ^= hash >> 29;
+        }
+        hashes_.push_back(hash * 0x9E3779B97F4A7C15ull);
         offsets_.push_back(static_cast<index_t>(vertices_.size()));
+        if (!normalised.empty()) {
+            nb_first_vertices_ =
+                std::max(nb_first_vertices_, std::size_t{normalised[0]} + 1);
+        }
         return static_cast<index_t>(offsets_.size() - 2);
     }
 
     // Prepares room for `count` cycles of `size` vertices.
     void reserve(std::size_t count, std::size_t size) {
         offsets_.reserve(count + 1);
+        hashes_.reserve(count);
         vertices_.reserve(count * size);
     }
 
@@ -37,8 +49,8 @@ public:
     }
 
     // Returns, by increasing index, every cycle equal to an earlier one,
-    // paired with the first cycle equal to it. Each cycle is hashed once,
-    // in storage order, and the (hash, cycle) pairs are bucketed by
+    // paired with the first cycle equal to it. The (hash, cycle) pairs are
+    // bucketed by
     // counting sort: on their first vertex when the vertices are numbered
     // densely (equal cycles start alike once normalised, and cycles stored
     // in the order of their vertices fill the buckets nearly in order),
@@ -48,18 +60,8 @@ public:
     // bounded buckets.
     std::vector<std::pair<index_t, index_t>> repeated() const {
         const auto nb = size();
-        std::vector<std::uint64_t> hashes(nb);
-        std::size_t nb_first_vertices = 0;
-        for (index_t c = 0; c < nb; ++c) {
-            std::uint64_t hash = 0x84222325CBF29CE4ull;
-            for (const auto vertex : cycle(c)) {
-                hash = (hash ^ vertex) * 0x100000001B3ull;
-                hash ^= hash >> 29;
-            }
-            hashes[c] = hash * 0x9E3779B97F4A7C15ull;
-            nb_first_vertices =
-                std::max(nb_first_vertices, std::size_t{first_vertex(c)} + 1);
-        }
+        const auto& hashes = hashes_;
+        const auto nb_first_vertices = nb_first_vertices_;
         unsigned bits = 1;
         while ((std::size_t{1} << bits) < nb) {
             ++bits;
@@ -133,6 +135,9 @@ private:
 
     std::vector<index_t> offsets_{0};
     std::vector<index_t> vertices_;
+    std::vector<std::uint64_t> hashes_;
+    // One more than the largest first vertex.
+    std::size_t nb_first_vertices_{0};
 };
 } // namespace detail
 } // namespace quarn

@@ -354,6 +354,11 @@ CornersLinesBuilder<Model>::wireframe_vertex_id(index_t unique_vertex) const {
 }
 
 template <typename Model>
+bool CornersLinesBuilder<Model>::on_wireframe(index_t unique_vertex) const {
+    return impl_->on_wireframe(unique_vertex);
+}
+
+template <typename Model>
 std::optional<index_t> CornersLinesBuilder<Model>::wireframe_edge_id(
     const std::array<index_t, 2>& unique_vertices) const {
     return impl_->wireframe_edge(unique_vertices);

@@ -71,6 +71,11 @@ public:
     // Returns the wireframe vertex of a unique vertex, if any.
     std::optional<index_t> wireframe_vertex_id(index_t unique_vertex) const;
 
+    // Tells whether a unique vertex has a wireframe vertex: a plain flag,
+    // for passes that turn away the many edges off the wireframe before
+    // asking for their wireframe edge.
+    bool on_wireframe(index_t unique_vertex) const;
+
     // Returns the wireframe edge of two unique vertices, in either order,
     // if any.
     std::optional<index_t>

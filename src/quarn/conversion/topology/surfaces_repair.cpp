@@ -113,8 +113,9 @@ private:
         const auto nb_polygons = mesh_.nb_polygons();
         std::vector<bool> to_delete(nb_polygons, false);
         bool any = false;
+        auto tables = mesh_.polygon_tables();
         for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-            const auto vertices = mesh_.polygon_vertices(polygon);
+            const auto vertices = tables.polygon_vertices(polygon);
             // Polygons are small: a quadratic scan beats a hash set.
             PolygonVertices kept;
             PolygonVertices kept_unique;
@@ -136,6 +137,8 @@ private:
                 to_delete.push_back(false);
                 replacement.emplace_back(id_,
                                          mesh_builder_->create_polygon(kept));
+                // The new polygon may have moved the tables.
+                tables = mesh_.polygon_tables();
             }
             record_replacement<MeshElement>(polygons(), {id_, polygon},
                                             replacement, is_initial_);
@@ -150,12 +153,14 @@ private:
         const auto nb_polygons = mesh_.nb_polygons();
         detail::CycleList cycles;
         cycles.reserve(nb_polygons, 3);
+        const auto tables = mesh_.polygon_tables();
+        PolygonVertices vertices;
         for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-            auto vertices = mesh_.polygon_vertices(polygon);
-            for (auto& vertex : vertices) {
-                vertex = unique_vertex(vertex);
+            vertices.clear();
+            for (const auto vertex : tables.polygon_vertices(polygon)) {
+                vertices.push_back(unique_vertex(vertex));
             }
-            cycles.add(Cycle{std::move(vertices)}.vertices());
+            cycles.add(Cycle{vertices}.vertices());
         }
         const auto duplicates = cycles.repeated();
         if (duplicates.empty()) {

@@ -17,6 +17,7 @@
 #include <quarn/basic/uuid.h>
 #include <quarn/conversion/from_elements/corners_lines_builder.h>
 #include <quarn/mesh/surface_mesh.h>
+#include <quarn/mesh/surface_polygon_tables.h>
 #include <quarn/model/detail/model_traits.h>
 
 namespace quarn {
@@ -54,16 +55,23 @@ struct SurfaceIdentificationState {
 using PolygonCycle = ::quarn::detail::VertexCycle<PolygonVertices>;
 
 // Returns the cycle of the unique vertices of a polygon, `uniques` giving
-// the unique vertex of every mesh vertex.
+// the unique vertex of every mesh vertex; `tables` are the mesh's, for
+// passes over every polygon.
+inline PolygonCycle unique_cycle(const SurfacePolygonTables& tables,
+                                 const std::vector<index_t>& uniques,
+                                 index_t polygon) {
+    PolygonVertices vertices;
+    for (const auto vertex : tables.polygon_vertices(polygon)) {
+        vertices.push_back(uniques[vertex]);
+    }
+    return PolygonCycle{std::move(vertices)};
+}
+
 template <index_t dimension>
 PolygonCycle unique_cycle(const SurfaceMesh<dimension>& mesh,
                           const std::vector<index_t>& uniques,
                           index_t polygon) {
-    auto vertices = mesh.polygon_vertices(polygon);
-    for (auto& vertex : vertices) {
-        vertex = uniques[vertex];
-    }
-    return PolygonCycle{std::move(vertices)};
+    return unique_cycle(mesh.polygon_tables(), uniques, polygon);
 }
 
 // Returns the unique vertex of every vertex of `surface`'s mesh (NO_ID

@@ -139,12 +139,23 @@ polygon_edges_on_lines(const SurfaceIdentificationState<Model>& state,
                        const Surface<Model::dim>& surface) {
     const auto tables = surface.mesh().polygon_tables();
     const auto uniques = surface_unique_vertices(state.model, surface);
+    // Whether each vertex lies on the wireframe: most polygon edges have an
+    // end off it and need no lookup.
+    std::vector<char> on_wireframe(uniques.size());
+    for (index_t vertex = 0; vertex < uniques.size(); ++vertex) {
+        const auto unique = uniques[vertex];
+        on_wireframe[vertex] =
+            unique != NO_ID && state.corners_lines.on_wireframe(unique);
+    }
     LinePolygonEdges on_lines;
     for (index_t polygon = 0; polygon < tables.nb_polygons(); ++polygon) {
         const auto size = tables.nb_polygon_vertices(polygon);
         for (index_t e = 0; e < size; ++e) {
             const auto edge = static_cast<local_index_t>(e);
             const auto ends = tables.edge_vertices(polygon, edge);
+            if (!on_wireframe[ends[0]] || !on_wireframe[ends[1]]) {
+                continue;
+            }
             if (const auto line =
                     state.line_on({uniques[ends[0]], uniques[ends[1]]})) {
                 on_lines.push_back({{polygon, edge}, *line});

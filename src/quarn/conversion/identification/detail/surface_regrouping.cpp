@@ -170,10 +170,10 @@ void detach_repeated_polygons(SurfaceIdentificationState<Model>& state) {
     cycles.reserve(nb_polygons, 3);
     for (const auto& id : surfaces) {
         const auto& surface = state.model.surface(id);
-        const auto& mesh = surface.mesh();
+        const auto tables = surface.mesh().polygon_tables();
         const auto uniques = surface_unique_vertices(state.model, surface);
-        for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
-            cycles.add(unique_cycle(mesh, uniques, p).vertices());
+        for (index_t p = 0; p < tables.nb_polygons(); ++p) {
+            cycles.add(unique_cycle(tables, uniques, p).vertices());
         }
     }
     const auto detach = [&](index_t polygon) {
