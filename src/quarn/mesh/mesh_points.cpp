@@ -1,5 +1,9 @@
 #include <quarn/mesh/mesh_points.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/vertex_set_builder.h>
@@ -82,6 +86,29 @@ MeshPointsBuilder<dimension>::create_point(const Point<dimension>& point) {
     const auto vertex = vertices_.create_vertex();
     points_.points_[vertex] = copy;
     return vertex;
+}
+
+template <index_t dimension>
+index_t MeshPointsBuilder<dimension>::create_points(
+    absl::Span<const Point<dimension>> points) {
+    for (const auto& point : points) {
+        check_finite(point, "MeshPointsBuilder::create_points");
+    }
+    // Copied first when they are this mesh's own: creating the vertices
+    // moves them.
+    const auto& own = points_.points_;
+    std::vector<Point<dimension>> copy;
+    if (!points.empty() && !own.empty() &&
+        std::less_equal<>{}(own.data(), points.data()) &&
+        std::less<>{}(points.data(), own.data() + own.size())) {
+        copy.assign(points.begin(), points.end());
+        points = copy;
+    }
+    const auto first =
+        vertices_.create_vertices(static_cast<index_t>(points.size()));
+    std::copy(points.begin(), points.end(),
+              points_.points_.begin() + first);
+    return first;
 }
 
 template class MeshPoints<2>;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <absl/types/span.h>
+
 #include <quarn/basic/index.h>
 #include <quarn/geometry/bounding_box.h>
 #include <quarn/geometry/point.h>
@@ -57,6 +59,12 @@ public:
     // Appends a vertex at `point` and returns its index; throws like
     // set_point on a non-finite point, before creating anything.
     index_t create_point(const Point<dimension>& point);
+
+    // Appends one vertex per point, in order, and returns the index of the
+    // first: create_point on each, with the vertex storage grown once.
+    // Throws like create_point on a non-finite point, before creating
+    // anything. The points may be this mesh's own.
+    index_t create_points(absl::Span<const Point<dimension>> points);
 
 protected:
     MeshPointsBuilder(MeshPoints<dimension>& points, VertexSetBuilder& vertices)

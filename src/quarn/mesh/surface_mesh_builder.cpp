@@ -47,41 +47,91 @@ SurfaceMeshBuilder<dimension>::SurfaceMeshBuilder(SurfaceMesh<dimension>& mesh)
       surface_(mesh) {}
 
 template <index_t dimension>
-index_t SurfaceMeshBuilder<dimension>::create_polygon(
-    absl::Span<const index_t> vertices) {
-    constexpr auto OPERATION = "SurfaceMeshBuilder::create_polygon";
+void SurfaceMeshBuilder<dimension>::check_new_polygon(
+    absl::Span<const index_t> vertices, const char* operation) const {
     const auto size = vertices.size();
     const auto fixed = surface_.fixed_polygon_size();
     if (fixed != 0 && size != fixed) {
         throw OpenQuarnMeshException(
             {}, ExceptionKind::INVALID_INPUT,
-            concat("[", OPERATION, "] A ", surface_.type_name().get(),
+            concat("[", operation, "] A ", surface_.type_name().get(),
                    " takes polygons of ", fixed, " vertices only, got ", size));
     }
     if (size < 3 || size > NO_LID) {
         throw OpenQuarnMeshException(
             {}, ExceptionKind::INVALID_INPUT,
-            concat("[", OPERATION, "] A polygon has 3 to 255 vertices, got ",
+            concat("[", operation, "] A polygon has 3 to 255 vertices, got ",
                    size));
     }
+    const auto nb_vertices = surface_.nb_vertices();
     for (const auto vertex : vertices) {
-        surface_.check_vertex(vertex, OPERATION);
+        if (vertex >= nb_vertices) {
+            surface_.check_vertex(vertex, operation);
+        }
     }
-    auto& polygons = *surface_.polygons_;
-    if (polygons.nb_polygons() == NO_ID - 1 ||
-        polygons.nb_slots() > NO_ID - 1 - size) {
+}
+
+template <index_t dimension>
+void SurfaceMeshBuilder<dimension>::check_room(std::size_t nb_polygons,
+                                               std::size_t nb_slots,
+                                               const char* operation) const {
+    const auto& polygons = *surface_.polygons_;
+    if (nb_polygons > NO_ID - 1 - std::size_t{polygons.nb_polygons()} ||
+        nb_slots > NO_ID - 1 - std::size_t{polygons.nb_slots()}) {
         throw OpenQuarnMeshException(
             {}, ExceptionKind::INVALID_INPUT,
-            concat("[", OPERATION,
+            concat("[", operation,
                    "] Too many polygons: ", polygons.nb_polygons(),
                    " polygons of ", polygons.nb_slots(), " vertices in all"));
     }
-    const auto polygon = polygons.create_polygon(vertices);
+}
+
+template <index_t dimension>
+index_t SurfaceMeshBuilder<dimension>::create_polygon(
+    absl::Span<const index_t> vertices) {
+    constexpr auto OPERATION = "SurfaceMeshBuilder::create_polygon";
+    check_new_polygon(vertices, OPERATION);
+    check_room(1, vertices.size(), OPERATION);
+    const auto polygon = surface_.polygons_->create_polygon(vertices);
     surface_.polygon_attributes_.resize(polygon + 1);
     if (surface_.edges_) {
         surface_.edges_->add_polygon(polygon);
     }
     return polygon;
+}
+
+template <index_t dimension>
+index_t SurfaceMeshBuilder<dimension>::create_polygons(
+    absl::Span<const index_t> offsets, absl::Span<const index_t> vertices) {
+    constexpr auto OPERATION = "SurfaceMeshBuilder::create_polygons";
+    if (offsets.empty() || offsets.front() != 0 ||
+        offsets.back() != vertices.size()) {
+        throw OpenQuarnMeshException(
+            {}, ExceptionKind::INVALID_INPUT,
+            concat("[", OPERATION, "] Offsets must run from 0 to the ",
+                   vertices.size(), " vertices given"));
+    }
+    for (std::size_t p = 1; p < offsets.size(); ++p) {
+        if (offsets[p] < offsets[p - 1]) {
+            throw OpenQuarnMeshException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[", OPERATION, "] Offsets decrease at polygon ",
+                       p - 1));
+        }
+        check_new_polygon(
+            vertices.subspan(offsets[p - 1], offsets[p] - offsets[p - 1]),
+            OPERATION);
+    }
+    check_room(offsets.size() - 1, vertices.size(), OPERATION);
+    const auto first = surface_.polygons_->create_polygons(offsets, vertices);
+    const auto end = surface_.polygons_->nb_polygons();
+    surface_.polygon_attributes_.resize(end);
+    if (surface_.edges_) {
+        for (auto polygon = first; polygon < end; ++polygon) {
+            surface_.edges_->add_polygon(polygon);
+        }
+    }
+    return first;
 }
 
 template <index_t dimension>

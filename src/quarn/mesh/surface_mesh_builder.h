@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,16 @@ public:
     // or more than 255 vertices, a vertex out of range, or a size the
     // implementation refuses (TriangulatedSurface: 3 only).
     index_t create_polygon(absl::Span<const index_t> vertices);
+
+    // Appends polygons, polygon i holding entries offsets[i] to
+    // offsets[i + 1] - 1 of `vertices`, as create_polygon on each in turn
+    // would, with the storage grown once; returns the index of the first
+    // (the polygon count when none). Throws OpenQuarnMeshException (kind
+    // 0), before creating anything, when create_polygon would refuse one
+    // of them, or when `offsets` does not run from 0 to the size of
+    // `vertices` without decreasing.
+    index_t create_polygons(absl::Span<const index_t> offsets,
+                            absl::Span<const index_t> vertices);
 
     // Puts `vertex` at a local vertex of a polygon. The adjacency of the
     // polygon and of its neighbours is left as it is: callers reset it.
@@ -110,6 +121,16 @@ public:
     void permute_vertices(const std::vector<index_t>& old2new);
 
 private:
+    // Throws, with `operation`, when create_polygon would refuse
+    // `vertices`.
+    void check_new_polygon(absl::Span<const index_t> vertices,
+                           const char* operation) const;
+
+    // Throws, with `operation`, unless the mesh has room for that many
+    // more polygons and polygon vertices.
+    void check_room(std::size_t nb_polygons, std::size_t nb_slots,
+                    const char* operation) const;
+
     SurfaceMesh<dimension>& surface_;
 };
 } // namespace quarn

@@ -1,6 +1,7 @@
 #include <quarn/mesh/surface_mesh.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -310,6 +311,113 @@ TYPED_TEST(SurfaceMeshTest, PolygonTablesMatchTheCheckedQueries) {
                       across ? across->edge_id : NO_LID);
         }
     }
+}
+
+// Creating points and polygons in bulk must leave what creating them one by
+// one leaves: tables, incidence lists (a repeated vertex listed once),
+// attribute and edge counts; the points may be the mesh's own.
+TYPED_TEST(SurfaceMeshTest, BulkCreationMatchesOneByOne) {
+    constexpr auto dimension = TestFixture::dimension;
+    const std::vector<Point<dimension>> points{
+        this->point(0, 0), this->point(1, 0), this->point(1, 1),
+        this->point(0, 1), this->point(2, 0)};
+    const std::vector<std::vector<index_t>> polygons{
+        {0, 1, 2, 3}, {1, 4, 2}, {2, 4, 4, 3}};
+    auto& one_by_one = *this->mesh;
+    one_by_one.enable_edges();
+    for (const auto& point : points) {
+        this->builder->create_point(point);
+    }
+    for (const auto& polygon : polygons) {
+        this->builder->create_polygon(polygon);
+    }
+    for (index_t v = 0; v < 2; ++v) {
+        this->builder->create_point(one_by_one.point(v));
+    }
+
+    auto bulk = SurfaceMesh<dimension>::create();
+    bulk->enable_edges();
+    auto builder = SurfaceMeshBuilder<dimension>::create(*bulk);
+    EXPECT_EQ(builder->create_points(points), 0u);
+    std::vector<index_t> offsets{0};
+    std::vector<index_t> vertices;
+    for (const auto& polygon : polygons) {
+        vertices.insert(vertices.end(), polygon.begin(), polygon.end());
+        offsets.push_back(static_cast<index_t>(vertices.size()));
+    }
+    EXPECT_EQ(builder->create_polygons(offsets, vertices), 0u);
+    const auto own = absl::MakeConstSpan(&bulk->point(0), 2);
+    EXPECT_EQ(builder->create_points(own), 5u);
+    EXPECT_EQ(builder->create_polygons({0}, {}), 3u);
+
+    ASSERT_EQ(bulk->nb_vertices(), one_by_one.nb_vertices());
+    ASSERT_EQ(bulk->nb_polygons(), one_by_one.nb_polygons());
+    for (index_t v = 0; v < bulk->nb_vertices(); ++v) {
+        EXPECT_EQ(bulk->point(v), one_by_one.point(v)) << v;
+        EXPECT_EQ(bulk->polygons_around_vertex(v),
+                  one_by_one.polygons_around_vertex(v))
+            << v;
+    }
+    for (index_t p = 0; p < bulk->nb_polygons(); ++p) {
+        EXPECT_EQ(bulk->polygon_vertices(p), one_by_one.polygon_vertices(p));
+        EXPECT_TRUE(bulk->is_edge_on_border({p, 0}));
+    }
+    EXPECT_EQ(bulk->vertex_attribute_manager().nb_elements(), 7u);
+    EXPECT_EQ(bulk->polygon_attribute_manager().nb_elements(), 3u);
+    EXPECT_EQ(bulk->edges().nb_edges(), one_by_one.edges().nb_edges());
+}
+
+TYPED_TEST(SurfaceMeshTest, BulkCreationRefusesBadInputWithoutChange) {
+    constexpr auto dimension = TestFixture::dimension;
+    this->add_square_and_triangles();
+    auto& builder = *this->builder;
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    using Offsets = std::vector<index_t>;
+    const std::vector<std::pair<std::function<void()>, std::string>> cases{
+        {[&] {
+             builder.create_points(std::vector<Point<dimension>>{
+                 this->point(0, 0), this->point(nan, 0)});
+         },
+         "[MeshPointsBuilder::create_points] Point coordinates must be "
+         "finite"},
+        {[&] { builder.create_polygons({}, {}); },
+         "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0 to "
+         "the 0 vertices given"},
+        {[&] { builder.create_polygons(Offsets{1, 3}, {0, 1, 2}); },
+         "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0"},
+        {[&] { builder.create_polygons(Offsets{0, 3}, {0, 1, 2, 3}); },
+         "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0 to "
+         "the 4 vertices given"},
+        {[&] {
+             builder.create_polygons(Offsets{0, 4, 3, 6}, {0, 1, 2, 3, 4, 5});
+         },
+         "[SurfaceMeshBuilder::create_polygons] Offsets decrease at polygon 1"},
+        {[&] { builder.create_polygons(Offsets{0, 3, 5}, {0, 1, 2, 3, 4}); },
+         "[SurfaceMeshBuilder::create_polygons] A polygon has 3 to 255 "
+         "vertices, got 2"},
+        {[&] {
+             builder.create_polygons(Offsets{0, 3, 6}, {0, 1, 2, 3, 4, 6});
+         },
+         "[SurfaceMeshBuilder::create_polygons] Vertex 6 out of range"},
+    };
+    for (const auto& [action, prefix] : cases) {
+        expect_invalid_input(action, prefix);
+    }
+    EXPECT_EQ(this->mesh->nb_vertices(), 6u);
+    EXPECT_EQ(this->mesh->nb_polygons(), 3u);
+    EXPECT_EQ(this->mesh->polygon_attribute_manager().nb_elements(), 3u);
+
+    auto triangles = TriangulatedSurface<dimension>::create();
+    auto generic = SurfaceMeshBuilder<dimension>::create(*triangles);
+    generic->create_vertices(4);
+    expect_invalid_input(
+        [&] {
+            generic->create_polygons(Offsets{0, 3, 7}, {0, 1, 2, 0, 1, 2, 3});
+        },
+        "[SurfaceMeshBuilder::create_polygons] A TriangulatedSurface" +
+            std::to_string(dimension) +
+            "D takes polygons of 3 vertices only, got 4");
+    EXPECT_EQ(triangles->nb_polygons(), 0u);
 }
 
 // compute_polygon_adjacencies may skip a mesh whose adjacency is current:

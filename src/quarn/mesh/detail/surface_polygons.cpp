@@ -48,6 +48,30 @@ index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
     return polygon;
 }
 
+index_t SurfacePolygons::create_polygons(absl::Span<const index_t> offsets,
+                                         absl::Span<const index_t> vertices) {
+    forget_known_states();
+    const auto first = nb_polygons();
+    const auto base = static_cast<index_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+    adjacent_polygons_.resize(vertices_.size(), NO_ID);
+    adjacent_edges_.resize(vertices_.size(), NO_LID);
+    offsets_.reserve(offsets_.size() + offsets.size() - 1);
+    for (std::size_t p = 1; p < offsets.size(); ++p) {
+        offsets_.push_back(base + offsets[p]);
+        // As in create_polygon: the lists stay sorted, and a repeated
+        // vertex finds its polygon already at the back.
+        const auto polygon = static_cast<index_t>(first + p - 1);
+        for (auto slot = offsets[p - 1]; slot < offsets[p]; ++slot) {
+            auto& incident = incident_polygons_[vertices[slot]];
+            if (incident.empty() || incident.back() != polygon) {
+                incident.push_back(polygon);
+            }
+        }
+    }
+    return first;
+}
+
 void SurfacePolygons::set_polygon_vertex(index_t polygon, local_index_t local,
                                          index_t vertex) {
     auto& slot_vertex = vertices_[offsets_[polygon] + local];

@@ -107,6 +107,13 @@ public:
     // vertices exist and the counts fit the index type.
     index_t create_polygon(absl::Span<const index_t> vertices);
 
+    // Appends polygons without adjacency, polygon i holding entries
+    // offsets[i] to offsets[i + 1] - 1 of `vertices` (offsets[0] is 0),
+    // as create_polygon one after the other would, and returns the index
+    // of the first. Checked as create_polygon is.
+    index_t create_polygons(absl::Span<const index_t> offsets,
+                            absl::Span<const index_t> vertices);
+
     // Puts `vertex` at local vertex `local` of `polygon` and updates the
     // incidence lists; adjacency is left as it is.
     void set_polygon_vertex(index_t polygon, local_index_t local,

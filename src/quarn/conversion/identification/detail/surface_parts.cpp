@@ -93,41 +93,37 @@ private:
                    const std::vector<index_t>& polygons) {
         auto mesh_builder =
             state_.builder.surface_mesh_builder(new_surface.id());
+        const auto& new_mesh = new_surface.mesh();
+        const auto base = new_mesh.nb_vertices();
         auto& vertex_source = vertex_source_;
         auto& polygon_source = polygon_source_;
         auto& vertex_batch = vertex_batch_;
         auto& polygon_batch = polygon_batch_;
         vertex_source.clear();
-        polygon_source.clear();
+        polygon_source.assign(polygons.begin(), polygons.end());
         vertex_batch.clear();
         polygon_batch.clear();
-        polygon_source.reserve(polygons.size());
-        polygon_batch.reserve(polygons.size());
+        // The copy numbers the vertices in the order the part's polygons
+        // first use them, then the whole part is created at once.
         const auto copy_vertex = [&](index_t vertex) {
             if (part_of_image_[vertex] != part) {
                 part_of_image_[vertex] = part;
                 image_[vertex] =
-                    mesh_builder->create_point(mesh_.point(vertex));
-                state_.builder.set_unique_vertex(
-                    {new_surface.component_id(), image_[vertex]},
-                    uniques_[vertex]);
-                vertex_batch.emplace_back(
-                    MeshVertex{old_, vertex},
-                    MeshVertex{new_surface.id(), image_[vertex]});
+                    base + static_cast<index_t>(vertex_source.size());
                 vertex_source.push_back(vertex);
             }
             return image_[vertex];
         };
         const auto tables = mesh_.polygon_tables();
+        auto& offsets = part_offsets_;
+        auto& vertices = part_vertices_;
+        offsets.assign(1, 0);
+        vertices.clear();
         for (const auto polygon : polygons) {
-            PolygonVertices vertices;
             for (const auto vertex : tables.polygon_vertices(polygon)) {
                 vertices.push_back(copy_vertex(vertex));
             }
-            const auto created = mesh_builder->create_polygon(vertices);
-            polygon_batch.emplace_back(MeshElement{old_, polygon},
-                                       MeshElement{new_surface.id(), created});
-            polygon_source.push_back(polygon);
+            offsets.push_back(static_cast<index_t>(vertices.size()));
         }
         if (part == 0) {
             // Vertices of no polygon belong to no part: the first part
@@ -138,12 +134,34 @@ private:
                 }
             }
         }
+        auto& points = part_points_;
+        points.clear();
+        points.reserve(vertex_source.size());
+        vertex_batch.reserve(vertex_source.size());
+        for (const auto vertex : vertex_source) {
+            points.push_back(mesh_.point(vertex));
+            vertex_batch.emplace_back(
+                MeshVertex{old_, vertex},
+                MeshVertex{new_surface.id(), image_[vertex]});
+        }
+        mesh_builder->create_points(points);
+        for (const auto vertex : vertex_source) {
+            state_.builder.set_unique_vertex(
+                {new_surface.component_id(), image_[vertex]},
+                uniques_[vertex]);
+        }
+        const auto first = mesh_builder->create_polygons(offsets, vertices);
+        polygon_batch.reserve(polygons.size());
+        for (index_t rank = 0; rank < polygons.size(); ++rank) {
+            polygon_batch.emplace_back(
+                MeshElement{old_, polygons[rank]},
+                MeshElement{new_surface.id(), first + rank});
+        }
         map_old_to_new_mesh_vertices(vertex_batch, state_.vertex_mapping,
                                      old_vertices_, initial_);
         map_old_to_new_mesh_elements(polygon_batch, state_.element_mapping,
                                      old_polygons_, initial_);
         mesh_builder->compute_polygon_adjacencies();
-        const auto& new_mesh = new_surface.mesh();
         new_mesh.vertex_attribute_manager().import(
             mesh_.vertex_attribute_manager(),
             absl::Span<const index_t>{vertex_source});
@@ -168,6 +186,11 @@ private:
     std::vector<index_t> polygon_source_;
     std::vector<std::pair<MeshVertex, MeshVertex>> vertex_batch_;
     std::vector<std::pair<MeshElement, MeshElement>> polygon_batch_;
+    // The copy's points and polygons (offsets and vertices), created at
+    // once.
+    std::vector<Point<Model::dim>> part_points_;
+    std::vector<index_t> part_offsets_;
+    std::vector<index_t> part_vertices_;
     // Read before the first copy: copying makes no old key an output.
     const ComponentMappingKeys<MeshVertex> old_vertices_;
     const ComponentMappingKeys<MeshElement> old_polygons_;
