@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <utility>
 
-#include <absl/container/inlined_vector.h>
 #include <absl/types/span.h>
 
+#include <quarn/basic/compact_list.h>
 #include <quarn/basic/linked_hash_map.h>
 
 namespace quarn {
@@ -18,8 +18,8 @@ namespace quarn {
 template <typename From, typename To = From>
 class GenericMapping {
 public:
-    using InputList = absl::InlinedVector<From, 1>;
-    using OutputList = absl::InlinedVector<To, 1>;
+    using InputList = CompactList<From>;
+    using OutputList = CompactList<To>;
     using InputToOutputs = LinkedHashMap<From, OutputList>;
     using OutputToInputs = LinkedHashMap<To, InputList>;
 

@@ -43,14 +43,16 @@ bool is_dash_position(std::size_t i) {
 namespace quarn {
 uuid::uuid() {
     auto& engine = generator();
-    high_ = engine();
-    low_ = engine();
+    const std::uint64_t high = engine();
+    const std::uint64_t low = engine();
     // Version 4 (random) and RFC 4122 variant bits.
-    high_ = (high_ & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;
-    low_ = (low_ & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
+    set((high & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL,
+        (low & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL);
 }
 
-uuid::uuid(std::string_view text) : high_(0), low_(0) {
+uuid::uuid(std::string_view text) {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
     bool valid = text.size() == TEXT_SIZE;
     std::size_t digit = 0;
     for (std::size_t i = 0; valid && i < TEXT_SIZE; ++i) {
@@ -63,7 +65,7 @@ uuid::uuid(std::string_view text) : high_(0), low_(0) {
             valid = false;
             break;
         }
-        auto& half = digit < 16 ? high_ : low_;
+        auto& half = digit < 16 ? high : low;
         half = (half << 4) | static_cast<std::uint64_t>(value);
         ++digit;
     }
@@ -72,6 +74,7 @@ uuid::uuid(std::string_view text) : high_(0), low_(0) {
             {}, ExceptionKind::INVALID_INPUT,
             concat("[uuid::uuid] Invalid identifier text: \"", text, "\""));
     }
+    set(high, low);
 }
 
 uuid uuid::from_halves(std::uint64_t high, std::uint64_t low) {
@@ -86,7 +89,7 @@ std::string uuid::string() const {
         if (is_dash_position(i)) {
             continue;
         }
-        const auto half = digit < 16 ? high_ : low_;
+        const auto half = digit < 16 ? high() : low();
         const auto shift = 60 - 4 * (digit % 16);
         text[i] = DIGITS[(half >> shift) & 0xF];
         ++digit;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,29 +32,42 @@ public:
     std::string string() const;
 
     // Returns the most significant 64 bits.
-    std::uint64_t high() const { return high_; }
+    std::uint64_t high() const { return half(0); }
 
     // Returns the least significant 64 bits.
-    std::uint64_t low() const { return low_; }
+    std::uint64_t low() const { return half(1); }
 
     friend bool operator==(const uuid& a, const uuid& b) {
-        return a.high_ == b.high_ && a.low_ == b.low_;
+        return a.high() == b.high() && a.low() == b.low();
     }
     friend bool operator!=(const uuid& a, const uuid& b) { return !(a == b); }
     friend bool operator<(const uuid& a, const uuid& b) {
-        return a.high_ != b.high_ ? a.high_ < b.high_ : a.low_ < b.low_;
+        return a.high() != b.high() ? a.high() < b.high() : a.low() < b.low();
     }
 
     template <typename H>
     friend H AbslHashValue(H h, const uuid& id) {
-        return H::combine(std::move(h), id.high_, id.low_);
+        return H::combine(std::move(h), id.high(), id.low());
     }
 
 private:
-    uuid(std::uint64_t high, std::uint64_t low) : high_(high), low_(low) {}
+    uuid(std::uint64_t high, std::uint64_t low) { set(high, low); }
 
-    std::uint64_t high_;
-    std::uint64_t low_;
+    std::uint64_t half(std::size_t which) const {
+        std::uint64_t value;
+        std::memcpy(&value, words_ + 2 * which, sizeof value);
+        return value;
+    }
+
+    void set(std::uint64_t high, std::uint64_t low) {
+        std::memcpy(words_, &high, sizeof high);
+        std::memcpy(words_ + 2, &low, sizeof low);
+    }
+
+    // The two halves in 32-bit words: keys made of a uuid and an index
+    // (mesh vertices and elements) then take 20 bytes instead of 24, and
+    // the mapping tables hold millions of them.
+    std::uint32_t words_[4];
 };
 } // namespace quarn
 
