@@ -1,5 +1,7 @@
 #include <quarn/mesh/vertex_set_builder.h>
 
+#include <algorithm>
+
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/vertex_set.h>
@@ -44,7 +46,12 @@ VertexSetBuilder::remove_vertices(const std::vector<bool>& to_delete) {
                    " flags given for ", mesh_.nb_vertices(), " vertices"));
     }
     auto old2new = mesh_.vertex_attributes_.delete_elements(to_delete);
-    mesh_.on_vertices_deleted(to_delete, old2new);
+    // Nothing to delete leaves the mesh as it is, without a renumbering
+    // pass over its elements.
+    if (std::find(to_delete.begin(), to_delete.end(), true) !=
+        to_delete.end()) {
+        mesh_.on_vertices_deleted(to_delete, old2new);
+    }
     return old2new;
 }
 
