@@ -23,6 +23,10 @@ public:
     // when `vertex` is out of range.
     const Point<dimension>& point(index_t vertex) const;
 
+    // Returns every point, by vertex, for passes over a whole mesh; valid
+    // until the next vertex creation or deletion.
+    absl::Span<const Point<dimension>> points() const { return points_; }
+
     // Returns the box of all points (empty for a mesh without vertices).
     BoundingBox<dimension> bounding_box() const;
 

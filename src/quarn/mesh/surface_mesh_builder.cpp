@@ -249,8 +249,10 @@ void SurfaceMeshBuilder<dimension>::permute_polygons(
     check_permutation(old2new, surface_.nb_polygons(), "polygons",
                       "[SurfaceMeshBuilder::permute_polygons] ");
     surface_.polygon_attributes_.permute_elements(old2new);
-    const auto slot_sources = surface_.polygons_->permute_polygons(old2new);
-    if (surface_.edges_) {
+    const bool with_edges = surface_.edges_ != nullptr;
+    const auto slot_sources =
+        surface_.polygons_->permute_polygons(old2new, with_edges);
+    if (with_edges) {
         surface_.edges_->permute_slots(slot_sources);
     }
 }

@@ -41,11 +41,10 @@ struct BlockGeometry {
 
 // Returns the box of the vertices the polygons of `mesh` use.
 BoundingBox<3> polygons_box(const SurfaceMesh<3>& mesh) {
+    const auto points = mesh.points();
     BoundingBox<3> box;
-    for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
-        for (const auto v : mesh.polygon_vertices(p)) {
-            box.add_point(mesh.point(v));
-        }
+    for (const auto v : mesh.polygon_tables().vertices) {
+        box.add_point(points[v]);
     }
     return box;
 }
@@ -53,14 +52,15 @@ BoundingBox<3> polygons_box(const SurfaceMesh<3>& mesh) {
 // Returns the sum, over the fan triangles of every polygon, of the signed
 // volume of the tetrahedron they make with `apex`.
 double surface_volume(const SurfaceMesh<3>& mesh, const Point<3>& apex) {
+    const auto tables = mesh.polygon_tables();
+    const auto points = mesh.points();
     double volume = 0;
-    for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
-        const auto vertices = mesh.polygon_vertices(p);
-        const auto& first = mesh.point(vertices[0]);
+    for (index_t p = 0; p < tables.nb_polygons(); ++p) {
+        const auto vertices = tables.polygon_vertices(p);
+        const auto& first = points[vertices[0]];
         for (std::size_t k = 2; k < vertices.size(); ++k) {
-            volume +=
-                tetrahedron_signed_volume({first, mesh.point(vertices[k - 1]),
-                                           mesh.point(vertices[k]), apex});
+            volume += tetrahedron_signed_volume(
+                {first, points[vertices[k - 1]], points[vertices[k]], apex});
         }
     }
     return volume;

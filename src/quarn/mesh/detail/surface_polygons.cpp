@@ -204,7 +204,8 @@ void SurfacePolygons::delete_polygons(const std::vector<index_t>& old2new) {
 }
 
 std::vector<index_t>
-SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new) {
+SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new,
+                                  bool slot_sources) {
     const auto nb = nb_polygons();
     std::vector<index_t> new2old(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
@@ -216,7 +217,7 @@ SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new) {
         offsets[polygon + 1] =
             offsets[polygon] + nb_polygon_vertices(new2old[polygon]);
     }
-    std::vector<index_t> slot_sources(vertices_.size());
+    std::vector<index_t> sources(slot_sources ? vertices_.size() : 0);
     std::vector<index_t> vertices(vertices_.size());
     std::vector<index_t> adjacent_polygons(vertices_.size());
     std::vector<local_index_t> adjacent_edges(vertices_.size());
@@ -224,7 +225,9 @@ SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new) {
         auto source = offsets_[new2old[polygon]];
         for (auto slot = offsets[polygon]; slot < offsets[polygon + 1];
              ++slot, ++source) {
-            slot_sources[slot] = source;
+            if (slot_sources) {
+                sources[slot] = source;
+            }
             vertices[slot] = vertices_[source];
             const auto adjacent = adjacent_polygons_[source];
             adjacent_polygons[slot] =
@@ -248,7 +251,7 @@ SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new) {
             }
         }
     }
-    return slot_sources;
+    return sources;
 }
 
 void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {

@@ -176,8 +176,9 @@ public:
 
     // Moves every polygon to its entry in `old2new`, a permutation, with
     // its vertices and adjacency; returns, for every new slot, its old
-    // slot.
-    std::vector<index_t> permute_polygons(const std::vector<index_t>& old2new);
+    // slot when `slot_sources` is set (nothing otherwise).
+    std::vector<index_t> permute_polygons(const std::vector<index_t>& old2new,
+                                          bool slot_sources);
 
     // Renumbers the vertices with `old2new`, a compaction or a
     // permutation; removed vertices are used by no polygon.
