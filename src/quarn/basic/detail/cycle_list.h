@@ -50,14 +50,13 @@ public:
 
     // Returns, by increasing index, every cycle equal to an earlier one,
     // paired with the first cycle equal to it. The (hash, cycle) pairs are
-    // bucketed by
-    // counting sort: on their first vertex when the vertices are numbered
-    // densely (equal cycles start alike once normalised, and cycles stored
-    // in the order of their vertices fill the buckets nearly in order),
-    // otherwise on the hash, with about one bucket per cycle. Each bucket
-    // is sorted by hash then index: cycles are read again only where two
-    // hashes are equal, and no hash table is needed. Linear time for
-    // bounded buckets.
+    // bucketed by counting sort: on their first vertex when the vertices
+    // are numbered densely (equal cycles start alike once normalised, and
+    // cycles stored in the order of their vertices fill the buckets nearly
+    // in order), otherwise on the hash, with about one bucket per cycle.
+    // Each bucket is sorted by hash then index: cycles are read again only
+    // where two hashes are equal, and no hash table is needed. Linear time
+    // for bounded buckets.
     std::vector<std::pair<index_t, index_t>> repeated() const {
         const auto nb = size();
         const auto& hashes = hashes_;
