@@ -162,7 +162,7 @@ public:
             const auto cluster = info.nb_unique_points();
             info.unique_points.push_back(points_[first]);
             info.colocated_mapping[first] = cluster;
-            if (!isolated_.empty() && isolated_[first]) {
+            if (is_isolated(first)) {
                 continue;
             }
             queue.assign(1, first);
@@ -242,12 +242,16 @@ private:
         }
     }
 
+    bool is_isolated(index_t point) const {
+        return !isolated_.empty() && isolated_[point];
+    }
+
     void build() {
         const auto nb_points = static_cast<index_t>(points_.size());
         cells_.reserve(nb_points);
         cell_of_.resize(nb_points);
         for (index_t point = 0; point < nb_points; ++point) {
-            if (!isolated_.empty() && isolated_[point]) {
+            if (is_isolated(point)) {
                 continue;
             }
             const auto [it, inserted] = cells_.insert(point);
@@ -270,7 +274,7 @@ private:
         members_.resize(start);
         std::vector<index_t> fill = offsets_;
         for (index_t point = 0; point < nb_points; ++point) {
-            if (isolated_.empty() || !isolated_[point]) {
+            if (!is_isolated(point)) {
                 members_[fill[cell_of_[point]]++] = point;
             }
         }

@@ -31,21 +31,8 @@ void SurfacePolygons::add_vertices(index_t count) {
 }
 
 index_t SurfacePolygons::create_polygon(absl::Span<const index_t> vertices) {
-    forget_known_states();
-    const auto polygon = nb_polygons();
-    vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
-    adjacent_polygons_.resize(vertices_.size(), NO_ID);
-    adjacent_edges_.resize(vertices_.size(), NO_LID);
-    offsets_.push_back(static_cast<index_t>(vertices_.size()));
-    // The new polygon has the largest index: appending keeps every list
-    // sorted, and a repeated vertex finds it already at the back.
-    for (const auto vertex : vertices) {
-        auto& incident = incident_polygons_[vertex];
-        if (incident.empty() || incident.back() != polygon) {
-            incident.push_back(polygon);
-        }
-    }
-    return polygon;
+    const index_t offsets[] = {0, static_cast<index_t>(vertices.size())};
+    return create_polygons(offsets, vertices);
 }
 
 index_t SurfacePolygons::create_polygons(absl::Span<const index_t> offsets,
@@ -56,11 +43,11 @@ index_t SurfacePolygons::create_polygons(absl::Span<const index_t> offsets,
     vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
     adjacent_polygons_.resize(vertices_.size(), NO_ID);
     adjacent_edges_.resize(vertices_.size(), NO_LID);
-    offsets_.reserve(offsets_.size() + offsets.size() - 1);
     for (std::size_t p = 1; p < offsets.size(); ++p) {
         offsets_.push_back(base + offsets[p]);
-        // As in create_polygon: the lists stay sorted, and a repeated
-        // vertex finds its polygon already at the back.
+        // New polygons have the largest indices: appending keeps every
+        // list sorted, and a repeated vertex finds its polygon already at
+        // the back.
         const auto polygon = static_cast<index_t>(first + p - 1);
         for (auto slot = offsets[p - 1]; slot < offsets[p]; ++slot) {
             auto& incident = incident_polygons_[vertices[slot]];
