@@ -9,6 +9,7 @@
 
 #include "memory_tracker.h"
 #include <quarn/geometry/nn_search.h>
+#include <quarn/geometry/spatial_order.h>
 
 namespace {
 std::vector<quarn::Point<3>> make_points(std::size_t count) {
@@ -61,11 +62,10 @@ BENCHMARK(BM_Colocation)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
-// The welded vertices of a finely gridded box surface, shuffled: every
-// point lies on a face of the bounding box, and no two are within the
-// tolerance.
-void BM_ColocationBoxSurface(benchmark::State& state) {
-    const auto n = static_cast<int>(state.range(0));
+// The welded vertices of a finely gridded box surface of side n, shuffled:
+// every point lies on a face of the bounding box, and no two are within
+// the tolerance.
+std::vector<quarn::Point<3>> box_surface_points(int n) {
     std::vector<quarn::Point<3>> points;
     for (int i = 0; i <= n; ++i) {
         for (int j = 0; j <= n; ++j) {
@@ -78,6 +78,12 @@ void BM_ColocationBoxSurface(benchmark::State& state) {
         }
     }
     std::shuffle(points.begin(), points.end(), std::mt19937_64{7});
+    return points;
+}
+
+// Colocation of the box surface points.
+void BM_ColocationBoxSurface(benchmark::State& state) {
+    const auto points = box_surface_points(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto copy = points;
@@ -89,6 +95,20 @@ void BM_ColocationBoxSurface(benchmark::State& state) {
     state.counters["points"] = static_cast<double>(points.size());
 }
 BENCHMARK(BM_ColocationBoxSurface)
+    ->Arg(129)
+    ->Arg(289)
+    ->Unit(benchmark::kMillisecond);
+
+// Spatial order of the box surface points (Z-order, radix sort).
+void BM_SpatialPointOrder(benchmark::State& state) {
+    const auto points = box_surface_points(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            quarn::spatial_point_order<3>(points).data());
+    }
+    state.SetItemsProcessed(state.iterations() * points.size());
+}
+BENCHMARK(BM_SpatialPointOrder)
     ->Arg(129)
     ->Arg(289)
     ->Unit(benchmark::kMillisecond);

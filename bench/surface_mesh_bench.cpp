@@ -5,6 +5,7 @@
 // raw arrays.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -18,6 +19,8 @@
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/openquarn_mesh_library.h>
 #include <quarn/mesh/surface_edges.h>
+#include <quarn/mesh/surface_polygon_order.h>
+#include <quarn/mesh/surface_vertex_order.h>
 #include <quarn/mesh/triangulated_surface.h>
 #include <quarn/mesh/triangulated_surface_builder.h>
 
@@ -155,6 +158,75 @@ BENCHMARK(BM_DeleteTenPercent)
     ->Arg(224)
     ->Arg(708)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// Spatial reordering of a soup-like mesh, as the surface repair does it:
+// triangles shuffled and vertices numbered at random, with the grid
+// position of each vertex as rank. Order of the polygons by vertex rank,
+// order of the vertices by first use, then both permutations; each stage
+// is a counter (seconds).
+void BM_SpatialReorder(benchmark::State& state) {
+    const auto& input = grid(static_cast<index_t>(state.range(0)));
+    const auto nb_vertices = static_cast<index_t>(input.points.size());
+    std::vector<index_t> shuffle(nb_vertices);
+    for (index_t v = 0; v < nb_vertices; ++v) {
+        shuffle[v] = v;
+    }
+    std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937{3});
+    Grid soup;
+    soup.points.resize(nb_vertices);
+    std::vector<index_t> ranks(nb_vertices);
+    for (index_t v = 0; v < nb_vertices; ++v) {
+        soup.points[shuffle[v]] = input.points[v];
+        ranks[shuffle[v]] = v;
+    }
+    for (const auto& triangle : input.triangles) {
+        soup.triangles.push_back(
+            {shuffle[triangle[0]], shuffle[triangle[1]], shuffle[triangle[2]]});
+    }
+    double by_rank = 0;
+    double first_use = 0;
+    double permute_vertices = 0;
+    double permute_polygons = 0;
+    const auto seconds = [](auto start) {
+        return std::chrono::duration<double>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = quarn::bench::build_triangulated_grid(soup);
+        auto builder = quarn::TriangulatedSurfaceBuilder<3>::create(*mesh);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        const auto polygons = quarn::polygon_order_by_vertex_rank(*mesh, ranks);
+        by_rank += seconds(start);
+        start = std::chrono::steady_clock::now();
+        const auto vertices =
+            quarn::vertex_order_by_first_use(*mesh, polygons);
+        first_use += seconds(start);
+        start = std::chrono::steady_clock::now();
+        builder->permute_vertices(vertices);
+        permute_vertices += seconds(start);
+        start = std::chrono::steady_clock::now();
+        builder->permute_polygons(polygons);
+        permute_polygons += seconds(start);
+        state.PauseTiming();
+        builder.reset();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    quarn::bench::set_triangle_counters(state, input.triangles.size());
+    const auto nb = static_cast<double>(state.iterations());
+    state.counters["by_rank_s"] = by_rank / nb;
+    state.counters["first_use_s"] = first_use / nb;
+    state.counters["permute_vertices_s"] = permute_vertices / nb;
+    state.counters["permute_polygons_s"] = permute_polygons / nb;
+}
+BENCHMARK(BM_SpatialReorder)
+    ->Arg(224)
+    ->Arg(708)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // Baseline: adjacency by sorting the (min vertex, max vertex, polygon edge)

@@ -13,6 +13,7 @@
 #include <nanoflann.hpp>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/geometry/bounding_box.h>
 
@@ -220,14 +221,23 @@ private:
         absl::flat_hash_map<std::uint64_t, index_t> counts;
         // Reserved for every point: no rehash, so the counts stay put.
         counts.reserve(nb_points);
+        // The cells of a large point set spread over a table far larger
+        // than the caches: each is asked for a few points ahead.
+        constexpr auto AHEAD = quarn::detail::PREFETCH_AHEAD;
         std::vector<const index_t*> count_of(nb_points);
         for (index_t point = 0; point < nb_points; ++point) {
+            if (point + AHEAD < nb_points) {
+                counts.prefetch(key_of(points_[point + AHEAD]));
+            }
             auto& count = counts[key_of(points_[point])];
             ++count;
             count_of[point] = &count;
         }
         isolated_.assign(nb_points, false);
         for (index_t point = 0; point < nb_points; ++point) {
+            if (point + AHEAD < nb_points) {
+                quarn::detail::prefetch(count_of[point + AHEAD]);
+            }
             if (*count_of[point] != 1) {
                 continue;
             }

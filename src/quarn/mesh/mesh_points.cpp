@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/vertex_set_builder.h>
 
@@ -54,7 +55,13 @@ void MeshPoints<dimension>::renumber_points(
         kept += new_index != NO_ID ? 1 : 0;
     }
     std::vector<Point<dimension>> renumbered(kept);
+    // A permutation writes at random over a table that may exceed the
+    // caches: each place is asked for a few points ahead.
+    constexpr auto AHEAD = detail::PREFETCH_AHEAD;
     for (index_t old = 0; old < old2new.size(); ++old) {
+        if (old + AHEAD < old2new.size() && old2new[old + AHEAD] != NO_ID) {
+            detail::prefetch_for_write(&renumbered[old2new[old + AHEAD]]);
+        }
         if (old2new[old] != NO_ID) {
             renumbered[old2new[old]] = points_[old];
         }

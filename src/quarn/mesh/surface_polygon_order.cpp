@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/geometry/distance.h>
 #include <quarn/geometry/point.h>
@@ -89,22 +90,38 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
         }
     }
     const auto tables = mesh.polygon_tables();
+    const auto nb_slots = tables.nb_slots();
+    // Vertices and polygons of a soup come in random order: the ranks, then
+    // the buckets, are read at random, each asked for a few reads ahead.
+    using detail::PREFETCH_AHEAD;
     std::vector<index_t> key(nb);
-    std::vector<index_t> offsets(std::size_t{max_rank} + 3, 0);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
         index_t smallest = max_rank + 1;
-        for (const auto vertex : tables.polygon_vertices(polygon)) {
-            const auto rank = ranks[vertex];
+        for (auto slot = tables.offsets[polygon];
+             slot < tables.offsets[polygon + 1]; ++slot) {
+            if (slot + PREFETCH_AHEAD < nb_slots) {
+                detail::prefetch(&ranks[tables.vertices[slot + PREFETCH_AHEAD]]);
+            }
+            const auto rank = ranks[tables.vertices[slot]];
             smallest = rank == NO_ID ? smallest : std::min(smallest, rank);
         }
         key[polygon] = smallest;
-        ++offsets[smallest + 1];
+    }
+    std::vector<index_t> offsets(std::size_t{max_rank} + 3, 0);
+    for (index_t polygon = 0; polygon < nb; ++polygon) {
+        if (polygon + PREFETCH_AHEAD < nb) {
+            detail::prefetch(&offsets[key[polygon + PREFETCH_AHEAD] + 1]);
+        }
+        ++offsets[key[polygon] + 1];
     }
     for (std::size_t bucket = 1; bucket < offsets.size(); ++bucket) {
         offsets[bucket] += offsets[bucket - 1];
     }
     std::vector<index_t> old2new(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
+        if (polygon + PREFETCH_AHEAD < nb) {
+            detail::prefetch(&offsets[key[polygon + PREFETCH_AHEAD]]);
+        }
         old2new[polygon] = offsets[key[polygon]]++;
     }
     return old2new;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/mesh/surface_mesh.h>
 
 namespace quarn {
@@ -13,9 +14,27 @@ template <index_t dimension, typename PolygonOrder>
 std::vector<index_t> first_use_order(const SurfaceMesh<dimension>& mesh,
                                      const PolygonOrder& order) {
     const auto tables = mesh.polygon_tables();
+    const auto nb = tables.nb_polygons();
     std::vector<index_t> old2new(mesh.nb_vertices(), NO_ID);
+    // Polygons met in a new order are read at random, and their vertices
+    // too: a polygon's place in the tables, then its vertices, then their
+    // new numbers are asked for ahead, in that order.
+    constexpr auto AHEAD = detail::PREFETCH_AHEAD;
     index_t next = 0;
-    for (index_t rank = 0; rank < tables.nb_polygons(); ++rank) {
+    for (index_t rank = 0; rank < nb; ++rank) {
+        if (rank + 2 * AHEAD < nb) {
+            detail::prefetch(&tables.offsets[order(rank + 2 * AHEAD)]);
+        }
+        if (rank + AHEAD < nb) {
+            detail::prefetch(
+                &tables.vertices[tables.offsets[order(rank + AHEAD)]]);
+        }
+        if (rank + AHEAD / 2 < nb) {
+            for (const auto vertex :
+                 tables.polygon_vertices(order(rank + AHEAD / 2))) {
+                detail::prefetch(&old2new[vertex]);
+            }
+        }
         for (const auto vertex : tables.polygon_vertices(order(rank))) {
             auto& renumbered = old2new[vertex];
             if (renumbered == NO_ID) {

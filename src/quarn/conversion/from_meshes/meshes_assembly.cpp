@@ -7,6 +7,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/geometry/nn_search.h>
 #include <quarn/geometry/spatial_order.h>
@@ -178,7 +179,15 @@ private:
         for (index_t entry = 0; entry < nb_entries; ++entry) {
             entries[offsets[unique_of[entry]]++] = entry;
         }
-        for (const auto entry : entries) {
+        // Entries come at random for a welded soup: their component and
+        // unique vertex are asked for ahead.
+        constexpr auto AHEAD = PREFETCH_AHEAD;
+        for (index_t i = 0; i < nb_entries; ++i) {
+            if (i + AHEAD < nb_entries) {
+                prefetch(&component_of[entries[i + AHEAD]]);
+                prefetch(&unique_of[entries[i + AHEAD]]);
+            }
+            const auto entry = entries[i];
             const auto c = component_of[entry];
             builder_.set_unique_vertex(
                 {components_[c], entry - first_entries_[c]}, unique_of[entry]);

@@ -113,6 +113,10 @@ void colocalize_unique_vertices_cmvs(const Model& model,
     PointMover<Model> mover{builder};
     for (index_t u = 0; u < model.nb_unique_vertices(); ++u) {
         const auto& cmvs = model.component_mesh_vertices(u);
+        // A vertex alone on its unique vertex has nothing to agree with.
+        if (cmvs.size() < 2) {
+            continue;
+        }
         std::optional<Point<Model::dim>> reference;
         for (const auto& cmv : cmvs) {
             const auto kind = mesh_kind(cmv.component_id.type());

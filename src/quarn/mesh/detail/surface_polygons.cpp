@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/detail/surface_edge_groups.h>
 
@@ -194,13 +195,22 @@ std::vector<index_t>
 SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new,
                                   bool slot_sources) {
     const auto nb = nb_polygons();
+    // A permutation that sorts a soup reads and writes everything at
+    // random: each pass asks ahead for what it will touch.
+    constexpr auto AHEAD = PREFETCH_AHEAD;
     std::vector<index_t> new2old(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
+        if (polygon + AHEAD < nb) {
+            prefetch(&new2old[old2new[polygon + AHEAD]]);
+        }
         new2old[old2new[polygon]] = polygon;
     }
     std::vector<index_t> offsets(nb + 1);
     offsets[0] = 0;
     for (index_t polygon = 0; polygon < nb; ++polygon) {
+        if (polygon + AHEAD < nb) {
+            prefetch(&offsets_[new2old[polygon + AHEAD]]);
+        }
         offsets[polygon + 1] =
             offsets[polygon] + nb_polygon_vertices(new2old[polygon]);
     }
@@ -209,6 +219,24 @@ SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new,
     std::vector<index_t> adjacent_polygons(vertices_.size());
     std::vector<local_index_t> adjacent_edges(vertices_.size());
     for (index_t polygon = 0; polygon < nb; ++polygon) {
+        if (polygon + 2 * AHEAD < nb) {
+            prefetch(&offsets_[new2old[polygon + 2 * AHEAD]]);
+        }
+        if (polygon + AHEAD < nb) {
+            const auto ahead = offsets_[new2old[polygon + AHEAD]];
+            prefetch(&vertices_[ahead]);
+            prefetch(&adjacent_polygons_[ahead]);
+            prefetch(&adjacent_edges_[ahead]);
+        }
+        if (polygon + AHEAD / 2 < nb) {
+            const auto ahead = new2old[polygon + AHEAD / 2];
+            for (auto slot = offsets_[ahead]; slot < offsets_[ahead + 1];
+                 ++slot) {
+                if (adjacent_polygons_[slot] != NO_ID) {
+                    prefetch(&old2new[adjacent_polygons_[slot]]);
+                }
+            }
+        }
         auto source = offsets_[new2old[polygon]];
         for (auto slot = offsets[polygon]; slot < offsets[polygon + 1];
              ++slot, ++source) {
@@ -242,7 +270,13 @@ SurfacePolygons::permute_polygons(const std::vector<index_t>& old2new,
 }
 
 void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {
-    for (auto& vertex : vertices_) {
+    constexpr auto AHEAD = PREFETCH_AHEAD;
+    const auto nb_slots = vertices_.size();
+    for (std::size_t slot = 0; slot < nb_slots; ++slot) {
+        if (slot + AHEAD < nb_slots) {
+            prefetch(&old2new[vertices_[slot + AHEAD]]);
+        }
+        auto& vertex = vertices_[slot];
         const auto renumbered = old2new[vertex];
         if (renumbered == NO_ID) {
             throw OpenQuarnMeshException(
@@ -258,6 +292,9 @@ void SurfacePolygons::renumber_vertices(const std::vector<index_t>& old2new) {
     }
     std::vector<IncidentPolygons> renumbered(kept);
     for (index_t old = 0; old < old2new.size(); ++old) {
+        if (old + AHEAD < old2new.size() && old2new[old + AHEAD] != NO_ID) {
+            prefetch_for_write(&renumbered[old2new[old + AHEAD]]);
+        }
         if (old2new[old] != NO_ID) {
             renumbered[old2new[old]] = std::move(incident_polygons_[old]);
         }
