@@ -218,27 +218,29 @@ private:
             }
             return key;
         };
-        absl::flat_hash_map<std::uint64_t, index_t> counts;
-        // Reserved for every point: no rehash, so the counts stay put.
-        counts.reserve(nb_points);
+        // The cells met once, and the few met again: a point alone in its
+        // cell is in the first set only. Two sets of keys take half the
+        // memory of counts, and the second pass reads only the small one.
+        absl::flat_hash_set<std::uint64_t> met;
+        absl::flat_hash_set<std::uint64_t> crowded;
+        // Reserved for every point: no rehash on the way.
+        met.reserve(nb_points);
         // The cells of a large point set spread over a table far larger
         // than the caches: each is asked for a few points ahead.
         constexpr auto AHEAD = quarn::detail::PREFETCH_AHEAD;
-        std::vector<const index_t*> count_of(nb_points);
         for (index_t point = 0; point < nb_points; ++point) {
             if (point + AHEAD < nb_points) {
-                counts.prefetch(key_of(points_[point + AHEAD]));
+                met.prefetch(key_of(points_[point + AHEAD]));
             }
-            auto& count = counts[key_of(points_[point])];
-            ++count;
-            count_of[point] = &count;
+            const auto key = key_of(points_[point]);
+            if (!met.insert(key).second) {
+                crowded.insert(key);
+            }
         }
+        absl::flat_hash_set<std::uint64_t>().swap(met);
         isolated_.assign(nb_points, false);
         for (index_t point = 0; point < nb_points; ++point) {
-            if (point + AHEAD < nb_points) {
-                quarn::detail::prefetch(count_of[point + AHEAD]);
-            }
-            if (*count_of[point] != 1) {
+            if (crowded.contains(key_of(points_[point]))) {
                 continue;
             }
             const auto& coordinates = points_[point];

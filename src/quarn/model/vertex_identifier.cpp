@@ -6,6 +6,7 @@
 #include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 
 namespace quarn {
@@ -122,7 +123,12 @@ public:
             }
         }
         std::vector<index_t> new_table(new_size, NO_ID);
+        constexpr auto AHEAD = detail::PREFETCH_AHEAD;
         for (index_t old = 0; old < old_table.size(); ++old) {
+            if (old + AHEAD < old_table.size() && old + AHEAD < old2new.size() &&
+                old2new[old + AHEAD] < new_size) {
+                detail::prefetch_for_write(&new_table[old2new[old + AHEAD]]);
+            }
             const auto unique_vertex = old_table[old];
             if (unique_vertex == NO_ID || old2new[old] == NO_ID) {
                 continue;
@@ -239,7 +245,19 @@ private:
     // random.
     void renumber_in_every_list(const uuid& component,
                                 const std::vector<index_t>& old2new) {
-        for (auto& list : registrations_) {
+        // The lists go by unique vertex, the component's vertices in any
+        // order: their new numbers are asked for a few lists ahead.
+        constexpr auto AHEAD = detail::PREFETCH_AHEAD;
+        const auto nb_lists = registrations_.size();
+        for (std::size_t u = 0; u < nb_lists; ++u) {
+            if (u + AHEAD < nb_lists) {
+                for (const auto& entry : registrations_[u + AHEAD]) {
+                    if (entry.vertex < old2new.size()) {
+                        detail::prefetch(&old2new[entry.vertex]);
+                    }
+                }
+            }
+            auto& list = registrations_[u];
             bool dropped = false;
             for (auto& entry : list) {
                 if (entry.component_id.id() == component) {
