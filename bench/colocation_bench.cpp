@@ -103,8 +103,7 @@ BENCHMARK(BM_ColocationBoxSurface)
 void BM_SpatialPointOrder(benchmark::State& state) {
     const auto points = box_surface_points(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            quarn::spatial_point_order<3>(points).data());
+        benchmark::DoNotOptimize(quarn::spatial_point_order<3>(points).data());
     }
     state.SetItemsProcessed(state.iterations() * points.size());
 }

@@ -60,9 +60,7 @@ void BM_RecordShuffle(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mapping.size_in());
         state.PauseTiming();
-        {
-            auto discarded = std::move(mapping);
-        }
+        { auto discarded = std::move(mapping); }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);

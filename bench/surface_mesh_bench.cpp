@@ -189,8 +189,8 @@ void BM_SpatialReorder(benchmark::State& state) {
     double permute_vertices = 0;
     double permute_polygons = 0;
     const auto seconds = [](auto start) {
-        return std::chrono::duration<double>(
-                   std::chrono::steady_clock::now() - start)
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                             start)
             .count();
     };
     for (auto _ : state) {
@@ -202,8 +202,7 @@ void BM_SpatialReorder(benchmark::State& state) {
         const auto polygons = quarn::polygon_order_by_vertex_rank(*mesh, ranks);
         by_rank += seconds(start);
         start = std::chrono::steady_clock::now();
-        const auto vertices =
-            quarn::vertex_order_by_first_use(*mesh, polygons);
+        const auto vertices = quarn::vertex_order_by_first_use(*mesh, polygons);
         first_use += seconds(start);
         start = std::chrono::steady_clock::now();
         builder->permute_vertices(vertices);

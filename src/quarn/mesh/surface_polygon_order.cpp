@@ -93,14 +93,14 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
     const auto nb_slots = tables.nb_slots();
     // Vertices and polygons of a soup come in random order: the ranks, then
     // the buckets, are read at random, each asked for a few reads ahead.
-    using detail::PREFETCH_AHEAD;
+    constexpr auto AHEAD = detail::PREFETCH_AHEAD;
     std::vector<index_t> key(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
         index_t smallest = max_rank + 1;
         for (auto slot = tables.offsets[polygon];
              slot < tables.offsets[polygon + 1]; ++slot) {
-            if (slot + PREFETCH_AHEAD < nb_slots) {
-                detail::prefetch(&ranks[tables.vertices[slot + PREFETCH_AHEAD]]);
+            if (slot + AHEAD < nb_slots) {
+                detail::prefetch(&ranks[tables.vertices[slot + AHEAD]]);
             }
             const auto rank = ranks[tables.vertices[slot]];
             smallest = rank == NO_ID ? smallest : std::min(smallest, rank);
@@ -109,8 +109,8 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
     }
     std::vector<index_t> offsets(std::size_t{max_rank} + 3, 0);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
-        if (polygon + PREFETCH_AHEAD < nb) {
-            detail::prefetch(&offsets[key[polygon + PREFETCH_AHEAD] + 1]);
+        if (polygon + AHEAD < nb) {
+            detail::prefetch(&offsets[key[polygon + AHEAD] + 1]);
         }
         ++offsets[key[polygon] + 1];
     }
@@ -119,8 +119,8 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
     }
     std::vector<index_t> old2new(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
-        if (polygon + PREFETCH_AHEAD < nb) {
-            detail::prefetch(&offsets[key[polygon + PREFETCH_AHEAD]]);
+        if (polygon + AHEAD < nb) {
+            detail::prefetch(&offsets[key[polygon + AHEAD]]);
         }
         old2new[polygon] = offsets[key[polygon]]++;
     }

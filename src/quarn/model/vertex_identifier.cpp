@@ -125,9 +125,10 @@ public:
         std::vector<index_t> new_table(new_size, NO_ID);
         constexpr auto AHEAD = detail::PREFETCH_AHEAD;
         for (index_t old = 0; old < old_table.size(); ++old) {
-            if (old + AHEAD < old_table.size() && old + AHEAD < old2new.size() &&
-                old2new[old + AHEAD] < new_size) {
-                detail::prefetch_for_write(&new_table[old2new[old + AHEAD]]);
+            const auto ahead = old + AHEAD;
+            if (ahead < old_table.size() && ahead < old2new.size() &&
+                old2new[ahead] < new_size) {
+                detail::prefetch_for_write(&new_table[old2new[ahead]]);
             }
             const auto unique_vertex = old_table[old];
             if (unique_vertex == NO_ID || old2new[old] == NO_ID) {
