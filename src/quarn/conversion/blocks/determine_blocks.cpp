@@ -176,6 +176,12 @@ private:
                 "[BRepBlocksBuilder::remove_inverted_blocks] No inverted "
                 "Block found");
         }
+        // The two sides of a surface usually lie in blocks whose apex is
+        // the same point: each surface keeps its last volume and apex, so
+        // that its polygons are read once.
+        std::vector<std::pair<Point<3>, double>> last_volume(
+            surfaces_.size(), {Point<3>{}, 0.});
+        std::vector<bool> has_volume(surfaces_.size(), false);
         for (index_t block = 0; block < block_sides_.size(); ++block) {
             const auto& faces = block_sides_[block];
             const auto& apex = surface(faces.front().surface).mesh().point(0);
@@ -185,8 +191,13 @@ private:
                 if (side_block({face.surface, !face.side}) == block) {
                     continue;
                 }
-                const auto surface_part =
-                    surface_volume(surface(face.surface).mesh(), apex);
+                auto& [last_apex, surface_part] = last_volume[face.surface];
+                if (!has_volume[face.surface] || !(last_apex == apex)) {
+                    surface_part =
+                        surface_volume(surface(face.surface).mesh(), apex);
+                    last_apex = apex;
+                    has_volume[face.surface] = true;
+                }
                 volume += face.side ? -surface_part : surface_part;
             }
             if (volume > 0) {
