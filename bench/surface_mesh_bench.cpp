@@ -163,8 +163,8 @@ BENCHMARK(BM_DeleteTenPercent)
 // Spatial reordering of a soup-like mesh, as the surface repair does it:
 // triangles shuffled and vertices numbered at random, with the grid
 // position of each vertex as rank. Order of the polygons by vertex rank,
-// order of the vertices by first use, then both permutations; each stage
-// is a counter (seconds).
+// order of the vertices by rank (and, for comparison, by first use), then
+// both permutations; each stage is a counter (seconds).
 void BM_SpatialReorder(benchmark::State& state) {
     const auto& input = grid(static_cast<index_t>(state.range(0)));
     const auto nb_vertices = static_cast<index_t>(input.points.size());
@@ -185,6 +185,7 @@ void BM_SpatialReorder(benchmark::State& state) {
             {shuffle[triangle[0]], shuffle[triangle[1]], shuffle[triangle[2]]});
     }
     double by_rank = 0;
+    double vertices_by_rank = 0;
     double first_use = 0;
     double permute_vertices = 0;
     double permute_polygons = 0;
@@ -202,8 +203,12 @@ void BM_SpatialReorder(benchmark::State& state) {
         const auto polygons = quarn::polygon_order_by_vertex_rank(*mesh, ranks);
         by_rank += seconds(start);
         start = std::chrono::steady_clock::now();
-        const auto vertices = quarn::vertex_order_by_first_use(*mesh, polygons);
+        benchmark::DoNotOptimize(
+            quarn::vertex_order_by_first_use(*mesh, polygons).data());
         first_use += seconds(start);
+        start = std::chrono::steady_clock::now();
+        const auto vertices = quarn::vertex_order_by_rank(*mesh, ranks);
+        vertices_by_rank += seconds(start);
         start = std::chrono::steady_clock::now();
         builder->permute_vertices(vertices);
         permute_vertices += seconds(start);
@@ -219,6 +224,7 @@ void BM_SpatialReorder(benchmark::State& state) {
     const auto nb = static_cast<double>(state.iterations());
     state.counters["by_rank_s"] = by_rank / nb;
     state.counters["first_use_s"] = first_use / nb;
+    state.counters["vertices_by_rank_s"] = vertices_by_rank / nb;
     state.counters["permute_vertices_s"] = permute_vertices / nb;
     state.counters["permute_polygons_s"] = permute_polygons / nb;
 }

@@ -9,6 +9,7 @@
 #include <quarn/geometry/distance.h>
 #include <quarn/geometry/point.h>
 #include <quarn/geometry/spatial_order.h>
+#include <quarn/mesh/detail/rank_order.h>
 #include <quarn/mesh/surface_mesh.h>
 
 namespace quarn {
@@ -82,49 +83,25 @@ polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
     check_size(ranks.size(), mesh.nb_vertices(), "polygon_order_by_vertex_rank",
                "ranks");
     const auto nb = mesh.nb_polygons();
-    // Ranks are squeezed to 0..max + 1, NO_ID taking the last bucket.
-    index_t max_rank = 0;
-    for (const auto rank : ranks) {
-        if (rank != NO_ID) {
-            max_rank = std::max(max_rank, rank);
-        }
-    }
     const auto tables = mesh.polygon_tables();
     const auto nb_slots = tables.nb_slots();
-    // Vertices and polygons of a soup come in random order: the ranks, then
-    // the buckets, are read at random, each asked for a few reads ahead.
+    // Vertices of a soup come in random order: their ranks are read at
+    // random, each asked for a few slots ahead.
     constexpr auto AHEAD = detail::PREFETCH_AHEAD;
     std::vector<index_t> key(nb);
     for (index_t polygon = 0; polygon < nb; ++polygon) {
-        index_t smallest = max_rank + 1;
+        index_t smallest = NO_ID;
         for (auto slot = tables.offsets[polygon];
              slot < tables.offsets[polygon + 1]; ++slot) {
             if (slot + AHEAD < nb_slots) {
                 detail::prefetch(&ranks[tables.vertices[slot + AHEAD]]);
             }
-            const auto rank = ranks[tables.vertices[slot]];
-            smallest = rank == NO_ID ? smallest : std::min(smallest, rank);
+            // NO_ID, the largest index, never wins.
+            smallest = std::min(smallest, ranks[tables.vertices[slot]]);
         }
         key[polygon] = smallest;
     }
-    std::vector<index_t> offsets(std::size_t{max_rank} + 3, 0);
-    for (index_t polygon = 0; polygon < nb; ++polygon) {
-        if (polygon + AHEAD < nb) {
-            detail::prefetch(&offsets[key[polygon + AHEAD] + 1]);
-        }
-        ++offsets[key[polygon] + 1];
-    }
-    for (std::size_t bucket = 1; bucket < offsets.size(); ++bucket) {
-        offsets[bucket] += offsets[bucket - 1];
-    }
-    std::vector<index_t> old2new(nb);
-    for (index_t polygon = 0; polygon < nb; ++polygon) {
-        if (polygon + AHEAD < nb) {
-            detail::prefetch(&offsets[key[polygon + AHEAD]]);
-        }
-        old2new[polygon] = offsets[key[polygon]]++;
-    }
-    return old2new;
+    return detail::order_by_rank(key);
 }
 
 template <index_t dimension>

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <quarn/basic/concat.h>
 #include <quarn/basic/detail/prefetch.h>
+#include <quarn/basic/openquarn_exception.h>
+#include <quarn/mesh/detail/rank_order.h>
 #include <quarn/mesh/surface_mesh.h>
 
 namespace quarn {
@@ -70,6 +73,19 @@ vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
 }
 
 template <index_t dimension>
+std::vector<index_t> vertex_order_by_rank(const SurfaceMesh<dimension>& mesh,
+                                          absl::Span<const index_t> ranks) {
+    const auto nb = mesh.nb_vertices();
+    if (ranks.size() != nb) {
+        throw OpenQuarnMeshException({}, ExceptionKind::INVALID_INPUT,
+                                     concat("[vertex_order_by_rank] ",
+                                            ranks.size(), " ranks given for ",
+                                            nb));
+    }
+    return detail::order_by_rank(ranks);
+}
+
+template <index_t dimension>
 bool has_coherent_vertex_order(const SurfaceMesh<dimension>& mesh) {
     const auto nb = mesh.nb_polygons();
     if (nb == 0) {
@@ -107,6 +123,10 @@ template QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<2>&, const std::vector<index_t>&);
 template QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<3>&, const std::vector<index_t>&);
+template QUARN_MESH_API std::vector<index_t>
+vertex_order_by_rank(const SurfaceMesh<2>&, absl::Span<const index_t>);
+template QUARN_MESH_API std::vector<index_t>
+vertex_order_by_rank(const SurfaceMesh<3>&, absl::Span<const index_t>);
 template QUARN_MESH_API bool has_coherent_vertex_order(const SurfaceMesh<2>&);
 template QUARN_MESH_API bool has_coherent_vertex_order(const SurfaceMesh<3>&);
 } // namespace quarn

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <absl/types/span.h>
+
 #include <quarn/basic/index.h>
 #include <quarn/mesh/mesh_export.h>
 
@@ -25,6 +27,18 @@ template <index_t dimension>
 QUARN_MESH_API std::vector<index_t>
 vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
                           const std::vector<index_t>& polygon_old2new);
+
+// Returns, for every vertex of `mesh`, a new index that sorts the vertices
+// by rank (`ranks[v]` for vertex v; NO_ID ranks last), vertices of one
+// rank keeping their relative order. With the ranks that ordered the
+// polygons (polygon_order_by_vertex_rank), the vertices follow the
+// polygons without reading them: linear time by a counting sort. Throws
+// OpenQuarnMeshException (kind 0) when `ranks` does not give one rank per
+// vertex.
+template <index_t dimension>
+QUARN_MESH_API std::vector<index_t>
+vertex_order_by_rank(const SurfaceMesh<dimension>& mesh,
+                     absl::Span<const index_t> ranks);
 
 // Tells whether the vertices of each polygon mostly have close indices:
 // false when over a quarter of the polygons have two vertices whose

@@ -156,5 +156,43 @@ TEST(VertexOrderByFirstUse, RenumbersARandomNumberingCoherently) {
         vertex_order_by_first_use(*mesh));
     EXPECT_TRUE(has_coherent_vertex_order(*mesh));
 }
+// Numbering by rank: stable for equal ranks, NO_ID last; the ranks that
+// order the polygons of a grid numbered at random (its row-by-row vertex
+// numbers) make its vertices coherent; a rank table of another size is
+// refused.
+TEST(VertexOrderByRank, SortsTheVerticesByRank) {
+    const auto small = make_mesh(5, {{3, 1, 4}, {4, 1, 0}});
+    EXPECT_EQ(
+        vertex_order_by_rank(*small, std::vector<index_t>{7, NO_ID, 2, 7, 0}),
+        (std::vector<index_t>{2, 4, 1, 3, 0}));
+
+    constexpr index_t n = 60;
+    const auto nb_vertices = (n + 1) * (n + 1);
+    auto triangles = testing::grid_triangles(n);
+    std::vector<index_t> random_numbers(nb_vertices);
+    std::iota(random_numbers.begin(), random_numbers.end(), 0);
+    std::shuffle(random_numbers.begin(), random_numbers.end(),
+                 std::mt19937{13});
+    std::vector<index_t> ranks(nb_vertices);
+    for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
+        ranks[random_numbers[vertex]] = vertex;
+    }
+    for (auto& triangle : triangles) {
+        for (auto& vertex : triangle) {
+            vertex = random_numbers[vertex];
+        }
+    }
+    auto mesh = make_mesh(nb_vertices, triangles);
+    EXPECT_FALSE(has_coherent_vertex_order(*mesh));
+    SurfaceMeshBuilder<3>::create(*mesh)->permute_vertices(
+        vertex_order_by_rank(*mesh, ranks));
+    EXPECT_TRUE(has_coherent_vertex_order(*mesh));
+
+    testing::expect_invalid_input<OpenQuarnMeshException>(
+        [&] {
+            vertex_order_by_rank(*small, std::vector<index_t>{0, 1});
+        },
+        "[vertex_order_by_rank]");
+}
 } // namespace
 } // namespace quarn

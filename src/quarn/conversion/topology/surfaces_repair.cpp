@@ -85,23 +85,25 @@ private:
             ranks[vertex] = unique_vertex(vertex);
         }
         auto old2new = polygon_order_by_vertex_rank(mesh_, ranks);
-        if (!has_spatially_coherent_polygon_order(mesh_, old2new)) {
+        const bool by_rank =
+            has_spatially_coherent_polygon_order(mesh_, old2new);
+        if (!by_rank) {
             old2new = spatial_polygon_order(mesh_);
         }
         // The vertices go first: the polygons then fill the vertices'
-        // incidence lists nearly in order instead of at random.
+        // incidence lists nearly in order instead of at random. Ranks that
+        // ordered the polygons order the vertices alike, without reading
+        // the polygons again; otherwise the vertices follow their first use.
         if (!has_coherent_vertex_order(mesh_)) {
-            order_vertices_by_first_use(old2new);
+            renumber_vertices(by_rank
+                                  ? vertex_order_by_rank(mesh_, ranks)
+                                  : vertex_order_by_first_use(mesh_, old2new));
         }
         mesh_builder_->permute_polygons(old2new);
         record_renumbering<MeshElement>(polygons(), id_, old2new, is_initial_);
     }
 
-    // Numbers the vertices in the order the polygons will first use them
-    // once moved by `polygon_old2new`.
-    void
-    order_vertices_by_first_use(const std::vector<index_t>& polygon_old2new) {
-        const auto old2new = vertex_order_by_first_use(mesh_, polygon_old2new);
+    void renumber_vertices(const std::vector<index_t>& old2new) {
         mesh_builder_->permute_vertices(old2new);
         builder_.update_unique_vertices(surface_.component_id(), old2new);
         record_renumbering<MeshVertex>(mappings_.mesh_vertices.surfaces, id_,
