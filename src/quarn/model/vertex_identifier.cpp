@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/concat.h>
@@ -84,6 +85,61 @@ public:
         }
         registrations_[unique_vertex].push_back(vertex);
         current = unique_vertex;
+    }
+
+    void set_all(absl::Span<const ComponentID> components,
+                 absl::Span<const index_t> first_entries,
+                 absl::Span<const index_t> unique_vertices) {
+        check_bulk(components, first_entries, unique_vertices);
+        // Room first, list by list: lists gaining several registrations
+        // grow once instead of step by step, and those leaving their inline
+        // room land side by side in the order of the unique vertices that
+        // later walks follow.
+        constexpr auto AHEAD = detail::PREFETCH_AHEAD;
+        const auto nb_entries = unique_vertices.size();
+        std::vector<index_t> added(nb_unique_vertices(), 0);
+        for (std::size_t entry = 0; entry < nb_entries; ++entry) {
+            if (entry + AHEAD < nb_entries &&
+                unique_vertices[entry + AHEAD] != NO_ID) {
+                detail::prefetch(&added[unique_vertices[entry + AHEAD]]);
+            }
+            if (unique_vertices[entry] != NO_ID) {
+                ++added[unique_vertices[entry]];
+            }
+        }
+        for (index_t u = 0; u < added.size(); ++u) {
+            auto& list = registrations_[u];
+            if (added[u] > 1 && list.size() + added[u] > list.capacity()) {
+                list.reserve(list.size() + added[u]);
+            }
+        }
+        for (std::size_t c = 0; c < components.size(); ++c) {
+            const auto first = first_entries[c];
+            auto end = first_entries[c + 1];
+            // The table stops at the last registered vertex, as one
+            // registration at a time leaves it.
+            while (end > first && unique_vertices[end - 1] == NO_ID) {
+                --end;
+            }
+            if (end == first) {
+                continue;
+            }
+            unique_of_[components[c].id()].assign(
+                unique_vertices.begin() + first, unique_vertices.begin() + end);
+            ComponentMeshVertex vertex{components[c], 0};
+            for (auto entry = first; entry < end; ++entry) {
+                if (entry + AHEAD < end &&
+                    unique_vertices[entry + AHEAD] != NO_ID) {
+                    detail::prefetch_for_write(
+                        &registrations_[unique_vertices[entry + AHEAD]]);
+                }
+                const auto unique_vertex = unique_vertices[entry];
+                if (unique_vertex != NO_ID) {
+                    vertex.vertex = entry - first;
+                    registrations_[unique_vertex].push_back(vertex);
+                }
+            }
+        }
     }
 
     void unset(const ComponentMeshVertex& vertex) {
@@ -278,6 +334,45 @@ private:
         }
     }
 
+    void check_bulk(absl::Span<const ComponentID> components,
+                    absl::Span<const index_t> first_entries,
+                    absl::Span<const index_t> unique_vertices) const {
+        const auto refuse = [](const auto&... why) {
+            throw OpenQuarnModelException(
+                {}, ExceptionKind::INVALID_INPUT,
+                concat("[VertexIdentifierBuilder::set_unique_vertices] ",
+                       why...));
+        };
+        if (first_entries.size() != components.size() + 1 ||
+            first_entries.front() != 0 ||
+            first_entries.back() != unique_vertices.size() ||
+            !std::is_sorted(first_entries.begin(), first_entries.end())) {
+            refuse("The first entries do not split the ",
+                   unique_vertices.size(), " unique vertices given into ",
+                   components.size(), " components");
+        }
+        for (const auto unique_vertex : unique_vertices) {
+            if (unique_vertex != NO_ID &&
+                unique_vertex >= nb_unique_vertices()) {
+                refuse("Unique vertex ", unique_vertex,
+                       " out of range, number of unique vertices: ",
+                       nb_unique_vertices());
+            }
+        }
+        absl::flat_hash_set<uuid> seen;
+        for (const auto& component : components) {
+            const auto it = unique_of_.find(component.id());
+            const bool registered =
+                it != unique_of_.end() &&
+                std::any_of(it->second.begin(), it->second.end(),
+                            [](index_t u) { return u != NO_ID; });
+            if (!seen.insert(component.id()).second || registered) {
+                refuse(component, " is given twice or already has "
+                                  "registered vertices");
+            }
+        }
+    }
+
     void remove_registration(index_t unique_vertex,
                              const ComponentMeshVertex& vertex) {
         auto& list = registrations_[unique_vertex];
@@ -353,6 +448,13 @@ index_t VertexIdentifierBuilder::create_unique_vertex() {
 void VertexIdentifierBuilder::set_unique_vertex(
     const ComponentMeshVertex& vertex, index_t unique_vertex) {
     identifier_.impl_->set(vertex, unique_vertex);
+}
+
+void VertexIdentifierBuilder::set_unique_vertices(
+    absl::Span<const ComponentID> components,
+    absl::Span<const index_t> first_entries,
+    absl::Span<const index_t> unique_vertices) {
+    identifier_.impl_->set_all(components, first_entries, unique_vertices);
 }
 
 void VertexIdentifierBuilder::unset_unique_vertex(

@@ -74,6 +74,20 @@ public:
     void set_unique_vertex(const ComponentMeshVertex& vertex,
                            index_t unique_vertex);
 
+    // Registers the mesh vertices of several components at once, as
+    // set_unique_vertex would in component order, then vertex order:
+    // vertex v of components[c] goes on unique_vertices[first_entries[c] +
+    // v], for first_entries[c] + v below first_entries[c + 1]; NO_ID leaves
+    // the vertex out. Lists outgrowing their inline room get it at once,
+    // in unique vertex order. Throws OpenQuarnModelException (kind 0),
+    // before any change, when `first_entries` does not split
+    // `unique_vertices` into one range per component, a unique vertex is
+    // out of range, or a component appears twice or already has a
+    // registered vertex.
+    void set_unique_vertices(absl::Span<const ComponentID> components,
+                             absl::Span<const index_t> first_entries,
+                             absl::Span<const index_t> unique_vertices);
+
     // Removes the registration of `vertex`, if any.
     void unset_unique_vertex(const ComponentMeshVertex& vertex);
 

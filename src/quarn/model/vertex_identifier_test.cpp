@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <quarn/basic/openquarn_exception.h>
+#include <quarn/basic/testing/expect_exception.h>
 
 namespace quarn {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(VertexIdentifierTest, RegistrationsMoveAndNeverDuplicate) {
 // list by list, a small one entry by entry: both ends agree.
 TEST_F(VertexIdentifierTest, UpdateHandlesPermutationsInPlace) {
     for (const index_t nb_unused : {0u, 20u}) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << nb_unused << " unused unique vertices");
         VertexIdentifier ids;
         VertexIdentifierBuilder ids_builder{ids};
@@ -85,6 +86,65 @@ TEST_F(VertexIdentifierTest, DeleteIsolatedAndUnregister) {
     builder.unregister_component(surface_id.id());
     EXPECT_TRUE(identifier.component_mesh_vertices(1).empty());
     EXPECT_EQ(identifier.unique_vertex(surface(5)), NO_ID);
+}
+// Registering whole components at once gives the lists and tables that
+// one registration at a time gives, a list of three included, without the
+// vertices left out at the end of a component; bad input changes nothing.
+TEST_F(VertexIdentifierTest, BulkRegistrationMatchesOneByOne) {
+    const std::vector<ComponentID> components{line_id, surface_id};
+    const std::vector<index_t> firsts{0, 4, 8};
+    const std::vector<index_t> uniques{0, 2, 0, NO_ID, 0, NO_ID, 1, NO_ID};
+    VertexIdentifier expected;
+    VertexIdentifierBuilder expected_builder{expected};
+    expected_builder.create_unique_vertices(3);
+    for (index_t c = 0; c < components.size(); ++c) {
+        for (auto entry = firsts[c]; entry < firsts[c + 1]; ++entry) {
+            if (uniques[entry] != NO_ID) {
+                expected_builder.set_unique_vertex(
+                    {components[c], entry - firsts[c]}, uniques[entry]);
+            }
+        }
+    }
+    builder.set_unique_vertices(components, firsts, uniques);
+    const auto lists = [](const VertexIdentifier& ids) {
+        std::vector<Cmvs> result;
+        for (index_t u = 0; u < ids.nb_unique_vertices(); ++u) {
+            const auto list = ids.component_mesh_vertices(u);
+            result.emplace_back(list.begin(), list.end());
+        }
+        return result;
+    };
+    EXPECT_EQ(lists(identifier), lists(expected));
+    EXPECT_EQ(identifier.component_mesh_vertices(0),
+              (Cmvs{line(0), line(2), surface(0)}));
+    for (const auto& component : components) {
+        EXPECT_EQ(identifier.unique_vertices(component.id()),
+                  expected.unique_vertices(component.id()));
+    }
+    EXPECT_EQ(identifier.unique_vertices(surface_id.id()).size(), 3u);
+
+    const ComponentID point_id{ComponentType{"Corner"}, uuid{}};
+    struct Refused {
+        std::vector<ComponentID> components;
+        std::vector<index_t> firsts;
+        std::vector<index_t> uniques;
+    };
+    for (const auto& refused : std::vector<Refused>{
+             {{point_id}, {0, 2, 3}, {0, 1, 2}},       // one range too many
+             {{point_id}, {0, 2}, {0, 1, 2}},          // entries left over
+             {{point_id, line_id}, {0, 3, 2}, {0, 1}}, // ranges going back
+             {{point_id}, {0, 2}, {0, 3}}, // unique vertex out of range
+             {{point_id, point_id}, {0, 1, 2}, {0, 1}}, // component twice
+             {{line_id}, {0, 1}, {1}}}) {               // already registered
+        testing::expect_invalid_input<OpenQuarnModelException>(
+            [&] {
+                builder.set_unique_vertices(refused.components, refused.firsts,
+                                            refused.uniques);
+            },
+            "[VertexIdentifierBuilder::set_unique_vertices]");
+        EXPECT_EQ(lists(identifier), lists(expected));
+        EXPECT_TRUE(identifier.unique_vertices(point_id.id()).empty());
+    }
 }
 } // namespace
 } // namespace quarn

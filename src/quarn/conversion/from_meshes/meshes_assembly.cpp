@@ -7,7 +7,6 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <quarn/basic/concat.h>
-#include <quarn/basic/detail/prefetch.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/geometry/nn_search.h>
 #include <quarn/geometry/spatial_order.h>
@@ -156,42 +155,9 @@ private:
     }
 
     // Registers entry i of the colocated mapping, vertex i - offset of
-    // its component, on unique_of[i]. The registrations go unique vertex
-    // by unique vertex (each in entry order, as the lists keep it): every
-    // later walk over the unique vertices then finds their lists laid out
-    // in its own order, not in the order of the input vertices.
+    // its component, on unique_of[i], component by component.
     void register_unique_vertices(const std::vector<index_t>& unique_of) {
-        const auto nb_entries = static_cast<index_t>(unique_of.size());
-        std::vector<index_t> component_of(nb_entries);
-        for (index_t c = 0; c < components_.size(); ++c) {
-            std::fill(component_of.begin() + first_entries_[c],
-                      component_of.begin() + first_entries_[c + 1], c);
-        }
-        // Entries by unique vertex: a stable counting sort.
-        std::vector<index_t> offsets(model_.nb_unique_vertices() + 1, 0);
-        for (const auto unique : unique_of) {
-            ++offsets[unique + 1];
-        }
-        for (index_t u = 1; u < offsets.size(); ++u) {
-            offsets[u] += offsets[u - 1];
-        }
-        std::vector<index_t> entries(nb_entries);
-        for (index_t entry = 0; entry < nb_entries; ++entry) {
-            entries[offsets[unique_of[entry]]++] = entry;
-        }
-        // Entries come at random for a welded soup: their component and
-        // unique vertex are asked for ahead.
-        constexpr auto AHEAD = PREFETCH_AHEAD;
-        for (index_t i = 0; i < nb_entries; ++i) {
-            if (i + AHEAD < nb_entries) {
-                prefetch(&component_of[entries[i + AHEAD]]);
-                prefetch(&unique_of[entries[i + AHEAD]]);
-            }
-            const auto entry = entries[i];
-            const auto c = component_of[entry];
-            builder_.set_unique_vertex(
-                {components_[c], entry - first_entries_[c]}, unique_of[entry]);
-        }
+        builder_.set_unique_vertices(components_, first_entries_, unique_of);
     }
 
     Model& model_;
