@@ -37,6 +37,32 @@ std::unique_ptr<PolygonalSurface<3>> make_mesh(index_t nb_vertices,
     return mesh;
 }
 
+// The triangles of an n x n grid whose vertices are numbered at random,
+// with the row-by-row grid number of each vertex.
+struct ShuffledGrid {
+    index_t nb_vertices;
+    Polygons triangles;
+    std::vector<index_t> grid_numbers;
+};
+
+ShuffledGrid shuffled_grid(index_t n) {
+    ShuffledGrid grid{(n + 1) * (n + 1), testing::grid_triangles(n), {}};
+    std::vector<index_t> random_numbers(grid.nb_vertices);
+    std::iota(random_numbers.begin(), random_numbers.end(), 0);
+    std::shuffle(random_numbers.begin(), random_numbers.end(),
+                 std::mt19937{11});
+    grid.grid_numbers.resize(grid.nb_vertices);
+    for (index_t vertex = 0; vertex < grid.nb_vertices; ++vertex) {
+        grid.grid_numbers[random_numbers[vertex]] = vertex;
+    }
+    for (auto& triangle : grid.triangles) {
+        for (auto& vertex : triangle) {
+            vertex = random_numbers[vertex];
+        }
+    }
+    return grid;
+}
+
 std::vector<index_t> polygons_around(const SurfaceMesh<3>& mesh,
                                      index_t vertex) {
     std::vector<index_t> around;
@@ -138,24 +164,16 @@ TEST(VertexOrderByFirstUse, RenumbersARandomNumberingCoherently) {
               (std::vector<index_t>{2, 1, 4, 3, 0}));
 
     constexpr index_t n = 60;
-    const auto nb_vertices = (n + 1) * (n + 1);
-    auto triangles = testing::grid_triangles(n);
-    EXPECT_TRUE(has_coherent_vertex_order(*make_mesh(nb_vertices, triangles)));
-    std::vector<index_t> random_numbers(nb_vertices);
-    std::iota(random_numbers.begin(), random_numbers.end(), 0);
-    std::mt19937 random{11};
-    std::shuffle(random_numbers.begin(), random_numbers.end(), random);
-    for (auto& triangle : triangles) {
-        for (auto& vertex : triangle) {
-            vertex = random_numbers[vertex];
-        }
-    }
-    auto mesh = make_mesh(nb_vertices, triangles);
+    EXPECT_TRUE(has_coherent_vertex_order(
+        *make_mesh((n + 1) * (n + 1), testing::grid_triangles(n))));
+    const auto grid = shuffled_grid(n);
+    auto mesh = make_mesh(grid.nb_vertices, grid.triangles);
     EXPECT_FALSE(has_coherent_vertex_order(*mesh));
     SurfaceMeshBuilder<3>::create(*mesh)->permute_vertices(
         vertex_order_by_first_use(*mesh));
     EXPECT_TRUE(has_coherent_vertex_order(*mesh));
 }
+
 // Numbering by rank: stable for equal ranks, NO_ID last; the ranks that
 // order the polygons of a grid numbered at random (its row-by-row vertex
 // numbers) make its vertices coherent; a rank table of another size is
@@ -166,26 +184,11 @@ TEST(VertexOrderByRank, SortsTheVerticesByRank) {
         vertex_order_by_rank(*small, std::vector<index_t>{7, NO_ID, 2, 7, 0}),
         (std::vector<index_t>{2, 4, 1, 3, 0}));
 
-    constexpr index_t n = 60;
-    const auto nb_vertices = (n + 1) * (n + 1);
-    auto triangles = testing::grid_triangles(n);
-    std::vector<index_t> random_numbers(nb_vertices);
-    std::iota(random_numbers.begin(), random_numbers.end(), 0);
-    std::shuffle(random_numbers.begin(), random_numbers.end(),
-                 std::mt19937{13});
-    std::vector<index_t> ranks(nb_vertices);
-    for (index_t vertex = 0; vertex < nb_vertices; ++vertex) {
-        ranks[random_numbers[vertex]] = vertex;
-    }
-    for (auto& triangle : triangles) {
-        for (auto& vertex : triangle) {
-            vertex = random_numbers[vertex];
-        }
-    }
-    auto mesh = make_mesh(nb_vertices, triangles);
+    const auto grid = shuffled_grid(60);
+    auto mesh = make_mesh(grid.nb_vertices, grid.triangles);
     EXPECT_FALSE(has_coherent_vertex_order(*mesh));
     SurfaceMeshBuilder<3>::create(*mesh)->permute_vertices(
-        vertex_order_by_rank(*mesh, ranks));
+        vertex_order_by_rank(*mesh, grid.grid_numbers));
     EXPECT_TRUE(has_coherent_vertex_order(*mesh));
 
     testing::expect_invalid_input<OpenQuarnMeshException>(
