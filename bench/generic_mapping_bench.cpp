@@ -36,6 +36,7 @@ BENCHMARK(BM_MapThenEraseOut)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
 // A renumbering of one component recorded as the surface repair records
 // one: every element of a shuffled mesh mapped to its place in the new
 // order (in order of the old indices), with the prefetching the recording

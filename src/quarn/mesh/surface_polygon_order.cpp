@@ -80,8 +80,8 @@ template <index_t dimension>
 std::vector<index_t>
 polygon_order_by_vertex_rank(const SurfaceMesh<dimension>& mesh,
                              absl::Span<const index_t> ranks) {
-    check_size(ranks.size(), mesh.nb_vertices(), "polygon_order_by_vertex_rank",
-               "ranks");
+    detail::check_ranks(ranks, mesh.nb_vertices(),
+                        "polygon_order_by_vertex_rank");
     const auto nb = mesh.nb_polygons();
     const auto tables = mesh.polygon_tables();
     const auto nb_slots = tables.nb_slots();

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <quarn/basic/concat.h>
 #include <quarn/basic/detail/prefetch.h>
-#include <quarn/basic/openquarn_exception.h>
 #include <quarn/mesh/detail/rank_order.h>
 #include <quarn/mesh/surface_mesh.h>
 
@@ -75,13 +73,7 @@ vertex_order_by_first_use(const SurfaceMesh<dimension>& mesh,
 template <index_t dimension>
 std::vector<index_t> vertex_order_by_rank(const SurfaceMesh<dimension>& mesh,
                                           absl::Span<const index_t> ranks) {
-    const auto nb = mesh.nb_vertices();
-    if (ranks.size() != nb) {
-        throw OpenQuarnMeshException({}, ExceptionKind::INVALID_INPUT,
-                                     concat("[vertex_order_by_rank] ",
-                                            ranks.size(), " ranks given for ",
-                                            nb));
-    }
+    detail::check_ranks(ranks, mesh.nb_vertices(), "vertex_order_by_rank");
     return detail::order_by_rank(ranks);
 }
 

@@ -179,9 +179,8 @@ private:
         // The two sides of a surface usually lie in blocks whose apex is
         // the same point: each surface keeps its last volume and apex, so
         // that its polygons are read once.
-        std::vector<std::pair<Point<3>, double>> last_volume(
-            surfaces_.size(), {Point<3>{}, 0.});
-        std::vector<bool> has_volume(surfaces_.size(), false);
+        std::vector<std::optional<std::pair<Point<3>, double>>> last_volume(
+            surfaces_.size());
         for (index_t block = 0; block < block_sides_.size(); ++block) {
             const auto& faces = block_sides_[block];
             const auto& apex = surface(faces.front().surface).mesh().point(0);
@@ -191,14 +190,12 @@ private:
                 if (side_block({face.surface, !face.side}) == block) {
                     continue;
                 }
-                auto& [last_apex, surface_part] = last_volume[face.surface];
-                if (!has_volume[face.surface] || !(last_apex == apex)) {
-                    surface_part =
-                        surface_volume(surface(face.surface).mesh(), apex);
-                    last_apex = apex;
-                    has_volume[face.surface] = true;
+                auto& last = last_volume[face.surface];
+                if (!last || !(last->first == apex)) {
+                    last.emplace(apex, surface_volume(
+                                           surface(face.surface).mesh(), apex));
                 }
-                volume += face.side ? -surface_part : surface_part;
+                volume += face.side ? -last->second : last->second;
             }
             if (volume > 0) {
                 record_of_block_.push_back(

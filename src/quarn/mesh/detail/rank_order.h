@@ -6,11 +6,24 @@
 
 #include <absl/types/span.h>
 
+#include <quarn/basic/concat.h>
 #include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/index.h>
+#include <quarn/basic/openquarn_exception.h>
 
 namespace quarn {
 namespace detail {
+// Throws OpenQuarnMeshException (kind 0), naming `operation`, unless
+// `ranks` gives one rank per vertex of a mesh of `nb_vertices` vertices.
+inline void check_ranks(absl::Span<const index_t> ranks, index_t nb_vertices,
+                        const char* operation) {
+    if (ranks.size() != nb_vertices) {
+        throw OpenQuarnMeshException({}, ExceptionKind::INVALID_INPUT,
+                                     concat("[", operation, "] ", ranks.size(),
+                                            " ranks given for ", nb_vertices));
+    }
+}
+
 // Returns, for every element, its new index once the elements are sorted
 // by `keys` (NO_ID last), elements of one key keeping their relative
 // order: a counting sort over the keys squeezed to 0..max + 1. Elements in
