@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/resource.h>
+
 namespace {
 std::atomic<std::size_t> current{0};
 std::atomic<std::size_t> peak{0};
@@ -45,6 +47,11 @@ std::size_t peak_bytes() {
 }
 void reset_peak() {
     peak.store(current.load());
+}
+std::size_t minor_page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_minflt);
 }
 } // namespace quarn::bench
 

@@ -11,4 +11,9 @@ std::size_t peak_bytes();
 
 // Restarts the peak from the current value.
 void reset_peak();
+
+// Minor page faults of the process so far: first touches of fresh pages.
+// Their cost depends much on the host (a few microseconds each on a
+// virtual machine), so the benchmarks that allocate a lot report them.
+std::size_t minor_page_faults();
 } // namespace quarn::bench

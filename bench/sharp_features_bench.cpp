@@ -7,7 +7,8 @@
 // first use them. Reports input triangles per second
 // end to end, the peak heap growth per input triangle, and the split
 // between the conversion, the sharp-feature search and the rest of
-// add_sharp_features (mostly the second reconstruction). The search alone
+// add_sharp_features (mostly the second reconstruction), and the page
+// faults of the job per input triangle. The search alone
 // is timed on 1 and 2 threads for its speed-up.
 #include <algorithm>
 #include <array>
@@ -127,13 +128,16 @@ void BM_SoupJob(benchmark::State& state) {
     double conversion = 0;
     double features = 0;
     double search = 0;
+    std::size_t faults = 0;
     index_t nb_lines = 0;
     for (auto _ : state) {
         const auto before = quarn::bench::current_bytes();
         quarn::bench::reset_peak();
+        auto faults_before = quarn::bench::minor_page_faults();
         auto start = Clock::now();
         auto result = quarn::convert_meshes_into_brep({}, {}, soup.refs);
         conversion += seconds_since(start);
+        faults += quarn::bench::minor_page_faults() - faults_before;
 
         state.PauseTiming();
         // The search alone, on the same model, outside the job's time.
@@ -147,9 +151,11 @@ void BM_SoupJob(benchmark::State& state) {
         search += seconds_since(start);
         state.ResumeTiming();
 
+        faults_before = quarn::bench::minor_page_faults();
         start = Clock::now();
         auto mappings = quarn::add_sharp_features(result.model, ANGLE);
         features += seconds_since(start);
+        faults += quarn::bench::minor_page_faults() - faults_before;
         peak = std::max(peak, quarn::bench::peak_bytes() - before);
         nb_lines = result.model.nb_lines();
         state.PauseTiming();
@@ -166,6 +172,8 @@ void BM_SoupJob(benchmark::State& state) {
     state.counters["conversion_s"] = conversion / nb_iterations;
     state.counters["features_s"] = features / nb_iterations;
     state.counters["search_s"] = search / nb_iterations;
+    state.counters["page_faults_per_triangle"] =
+        static_cast<double>(faults) / nb_iterations / soup.nb_triangles;
     state.counters["peak_bytes_per_triangle"] =
         static_cast<double>(peak) / soup.nb_triangles;
 }
