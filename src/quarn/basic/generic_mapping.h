@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 #include <utility>
 
 #include <absl/types/span.h>
 
 #include <quarn/basic/compact_list.h>
+#include <quarn/basic/detail/mapping_codec.h>
+#include <quarn/basic/detail/mapping_table_view.h>
 #include <quarn/basic/linked_hash_map.h>
 
 namespace quarn {
@@ -15,22 +18,32 @@ namespace quarn {
 // output to the list of its inputs. A list holds a value at most once and
 // keeps the order of mapping; an entry whose list becomes empty disappears.
 // An input or output erased and mapped again goes to the end.
+//
+// Mesh vertices and elements (keys that detail::DenseKey marks) are stored
+// packed, 8 bytes each, against a table of the components met: a mapping
+// of a large mesh then holds about 50 bytes a pair. Their lists and tables
+// are read decoded, by value; other keys are read in place, by reference.
 template <typename From, typename To = From>
 class GenericMapping {
+    using InputCodec = detail::MappingCodec<From>;
+    using OutputCodec = detail::MappingCodec<To>;
+    using StoredFrom = typename InputCodec::Stored;
+    using StoredTo = typename OutputCodec::Stored;
+    using InputTable = LinkedHashMap<StoredFrom, typename OutputCodec::List>;
+    using OutputTable = LinkedHashMap<StoredTo, typename InputCodec::List>;
+    // Both sides stored as they are: tables and lists read in place.
+    static constexpr bool IN_PLACE =
+        !detail::DenseKey<From>::value && !detail::DenseKey<To>::value;
+
 public:
     using InputList = CompactList<From>;
     using OutputList = CompactList<To>;
-    using InputToOutputs = LinkedHashMap<From, OutputList>;
-    using OutputToInputs = LinkedHashMap<To, InputList>;
 
     // Links `in` to `out`; does nothing when the pair is already present.
     void map(const From& in, const To& out) {
-        auto& outputs = in2out_[in];
-        if (std::find(outputs.begin(), outputs.end(), out) != outputs.end()) {
-            return;
-        }
-        outputs.push_back(out);
-        out2in_[out].push_back(in);
+        const auto& in_key = in_codec_.encode(in);
+        const auto& out_key = out_codec_.encode(out);
+        link(in_key, out_key);
     }
 
     // How many pairs ahead batch operations start their table lookups:
@@ -43,8 +56,8 @@ public:
     void map_all(absl::Span<const std::pair<From, To>> pairs) {
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             if (i + PREFETCH_DISTANCE < pairs.size()) {
-                in2out_.prefetch(pairs[i + PREFETCH_DISTANCE].first);
-                out2in_.prefetch(pairs[i + PREFETCH_DISTANCE].second);
+                prefetch_input(pairs[i + PREFETCH_DISTANCE].first);
+                prefetch_output(pairs[i + PREFETCH_DISTANCE].second);
             }
             map(pairs[i].first, pairs[i].second);
         }
@@ -52,59 +65,87 @@ public:
 
     // Starts loading the memory that queries and links on input `in` will
     // read (see map_all).
-    void prefetch_input(const From& in) const { in2out_.prefetch(in); }
+    void prefetch_input(const From& in) const {
+        if (const auto key = in_codec_.find(in)) {
+            in2out_.prefetch(*key);
+        }
+    }
 
     // Starts loading the memory that queries and links on output `out`
     // will read.
-    void prefetch_output(const To& out) const { out2in_.prefetch(out); }
+    void prefetch_output(const To& out) const {
+        if (const auto key = out_codec_.find(out)) {
+            out2in_.prefetch(*key);
+        }
+    }
 
     // Removes the pair (`in`, `out`) if present, and the entries left
     // without links.
     void un_map(const From& in, const To& out) {
-        const auto it = in2out_.find(in);
-        if (it == in2out_.end() || !remove_value(it->second, out)) {
+        const auto in_key = in_codec_.find(in);
+        const auto out_key = out_codec_.find(out);
+        if (!in_key || !out_key) {
+            return;
+        }
+        const auto it = in2out_.find(*in_key);
+        if (it == in2out_.end() || !remove_value(it->second, *out_key)) {
             return;
         }
         if (it->second.empty()) {
             in2out_.erase(it);
         }
-        detach(out2in_, out, in);
+        detach(out2in_, *out_key, *in_key);
     }
 
     // Tells whether `in` has at least one output.
     bool has_mapping_input(const From& in) const {
-        return in2out_.contains(in);
+        const auto key = in_codec_.find(in);
+        return key && in2out_.contains(*key);
     }
 
     // Tells whether `out` has at least one input.
     bool has_mapping_output(const To& out) const {
-        return out2in_.contains(out);
+        const auto key = out_codec_.find(out);
+        return key && out2in_.contains(*key);
     }
 
     // Tells whether the pair (`in`, `out`) is present.
     bool has_mapping(const From& in, const To& out) const {
-        const auto it = in2out_.find(in);
+        const auto in_key = in_codec_.find(in);
+        const auto out_key = out_codec_.find(out);
+        if (!in_key || !out_key) {
+            return false;
+        }
+        const auto it = in2out_.find(*in_key);
         return it != in2out_.end() &&
-               std::find(it->second.begin(), it->second.end(), out) !=
+               std::find(it->second.begin(), it->second.end(), *out_key) !=
                    it->second.end();
     }
 
-    // Returns the outputs of `in` in mapping order. Throws std::out_of_range
-    // when `in` has none.
-    const OutputList& in2out(const From& in) const { return in2out_.at(in); }
+    // Returns the outputs of `in` in mapping order (an OutputList). Throws
+    // std::out_of_range when `in` has none.
+    decltype(auto) in2out(const From& in) const {
+        return out_codec_.decode_list(in2out_.at(stored(in_codec_, in)));
+    }
 
-    // Returns the inputs of `out` in mapping order. Throws
+    // Returns the inputs of `out` in mapping order (an InputList). Throws
     // std::out_of_range when `out` has none.
-    const InputList& out2in(const To& out) const { return out2in_.at(out); }
+    decltype(auto) out2in(const To& out) const {
+        return in_codec_.decode_list(out2in_.at(stored(out_codec_, out)));
+    }
 
     // Removes `in` with all its links, and the outputs left without inputs.
     void erase_in(const From& in) {
-        const auto it = in2out_.find(in);
+        const auto key = in_codec_.find(in);
+        if (!key) {
+            return;
+        }
+        const auto it = in2out_.find(*key);
         if (it == in2out_.end()) {
             return;
         }
         for (const auto& out : it->second) {
-            detach(out2in_, out, in);
+            detach(out2in_, out, *key);
         }
         in2out_.erase(it);
     }
@@ -112,21 +153,43 @@ public:
     // Removes `out` with all its links, and the inputs left without
     // outputs.
     void erase_out(const To& out) {
-        const auto it = out2in_.find(out);
+        const auto key = out_codec_.find(out);
+        if (!key) {
+            return;
+        }
+        const auto it = out2in_.find(*key);
         if (it == out2in_.end()) {
             return;
         }
         for (const auto& in : it->second) {
-            detach(in2out_, in, out);
+            detach(in2out_, in, *key);
         }
         out2in_.erase(it);
     }
 
-    // Returns the inputs with their outputs, in insertion order.
-    const InputToOutputs& in2out_map() const { return in2out_; }
+    // Returns the inputs with their outputs, in insertion order: a range
+    // of (input, OutputList) pairs.
+    decltype(auto) in2out_map() const {
+        if constexpr (IN_PLACE) {
+            return (in2out_);
+        } else {
+            return detail::MappingTableView<InputTable, InputCodec,
+                                            OutputCodec>{in2out_, in_codec_,
+                                                         out_codec_};
+        }
+    }
 
-    // Returns the outputs with their inputs, in insertion order.
-    const OutputToInputs& out2in_map() const { return out2in_; }
+    // Returns the outputs with their inputs, in insertion order: a range
+    // of (output, InputList) pairs.
+    decltype(auto) out2in_map() const {
+        if constexpr (IN_PLACE) {
+            return (out2in_);
+        } else {
+            return detail::MappingTableView<OutputTable, OutputCodec,
+                                            InputCodec>{out2in_, out_codec_,
+                                                        in_codec_};
+        }
+    }
 
     // Returns the number of inputs.
     std::size_t size_in() const { return in2out_.size(); }
@@ -147,16 +210,58 @@ public:
     void clear() {
         in2out_.clear();
         out2in_.clear();
+        in_codec_ = InputCodec{};
+        out_codec_ = OutputCodec{};
     }
 
     friend bool operator==(const GenericMapping& a, const GenericMapping& b) {
-        return a.in2out_ == b.in2out_ && a.out2in_ == b.out2in_;
+        if constexpr (IN_PLACE) {
+            return a.in2out_ == b.in2out_ && a.out2in_ == b.out2in_;
+        } else {
+            return same_entries(a.in2out_map(), b.in2out_map()) &&
+                   same_entries(a.out2in_map(), b.out2in_map());
+        }
     }
     friend bool operator!=(const GenericMapping& a, const GenericMapping& b) {
         return !(a == b);
     }
 
 private:
+    // The stored form of `value`. Throws std::out_of_range, as the tables
+    // do for a missing key, when no key of its group was ever stored.
+    template <typename Codec, typename Value>
+    static auto stored(const Codec& codec, const Value& value) {
+        const auto key = codec.find(value);
+        if (!key) {
+            throw std::out_of_range("absl::linked_hash_map::at");
+        }
+        return *key;
+    }
+
+    void link(const StoredFrom& in, const StoredTo& out) {
+        auto& outputs = in2out_[in];
+        if (std::find(outputs.begin(), outputs.end(), out) != outputs.end()) {
+            return;
+        }
+        outputs.push_back(out);
+        out2in_[out].push_back(in);
+    }
+
+    template <typename View>
+    static bool same_entries(const View& a, const View& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        auto it = b.begin();
+        for (const auto& entry : a) {
+            if (!(entry == *it)) {
+                return false;
+            }
+            ++it;
+        }
+        return true;
+    }
+
     template <typename List, typename Value>
     static bool remove_value(List& list, const Value& value) {
         const auto it = std::find(list.begin(), list.end(), value);
@@ -181,7 +286,9 @@ private:
         }
     }
 
-    InputToOutputs in2out_;
-    OutputToInputs out2in_;
+    InputCodec in_codec_;
+    OutputCodec out_codec_;
+    InputTable in2out_;
+    OutputTable out2in_;
 };
 } // namespace quarn

@@ -1,5 +1,7 @@
 #include <quarn/basic/generic_mapping.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,92 +10,170 @@
 
 namespace quarn {
 namespace {
+// Keys stored as they are (int) or packed against the components met (mesh
+// elements of three components) must behave alike: the keys of the tests
+// are numbers, made into keys and read back.
+template <typename Key>
+struct Keys;
+
+template <>
+struct Keys<int> {
+    static int make(int number) { return number; }
+    static int number(int key) { return key; }
+};
+
+template <>
+struct Keys<MeshElement> {
+    static const uuid& component(int number) {
+        static const uuid components[3];
+        return components[number % 3];
+    }
+    static MeshElement make(int number) {
+        return {component(number), static_cast<index_t>(number)};
+    }
+    // -1 for a key read back with another component than it was made with.
+    static int number(const MeshElement& key) {
+        const auto number = static_cast<int>(key.element);
+        return key.component_id == component(number) ? number : -1;
+    }
+};
+
 template <typename List>
 std::vector<int> values(const List& list) {
-    return {list.begin(), list.end()};
+    std::vector<int> result;
+    for (const auto& value : list) {
+        result.push_back(Keys<std::decay_t<decltype(value)>>::number(value));
+    }
+    return result;
 }
 
 template <typename Map>
 std::vector<int> keys(const Map& map) {
     std::vector<int> result;
     for (const auto& entry : map) {
-        result.push_back(entry.first);
+        result.push_back(
+            Keys<std::decay_t<decltype(entry.first)>>::number(entry.first));
     }
     return result;
 }
 
-TEST(GenericMapping, MapsBothWaysWithoutRepetition) {
-    GenericMapping<int> mapping;
-    mapping.map(1, 10);
-    mapping.map(1, 11);
-    mapping.map(2, 10);
-    mapping.map(1, 10);
-    EXPECT_EQ(values(mapping.in2out(1)), (std::vector<int>{10, 11}));
-    EXPECT_EQ(values(mapping.out2in(10)), (std::vector<int>{1, 2}));
+template <typename Key>
+class GenericMappingOf : public testing::Test {
+protected:
+    using Mapping = GenericMapping<Key>;
+    static Key key(int number) { return Keys<Key>::make(number); }
+};
+using KeyTypes = testing::Types<int, MeshElement>;
+TYPED_TEST_SUITE(GenericMappingOf, KeyTypes);
+
+TYPED_TEST(GenericMappingOf, MapsBothWaysWithoutRepetition) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    typename TestFixture::Mapping mapping;
+    mapping.map(k(1), k(10));
+    mapping.map(k(1), k(11));
+    mapping.map(k(2), k(10));
+    mapping.map(k(1), k(10));
+    EXPECT_EQ(values(mapping.in2out(k(1))), (std::vector<int>{10, 11}));
+    EXPECT_EQ(values(mapping.out2in(k(10))), (std::vector<int>{1, 2}));
     EXPECT_EQ(mapping.size_in(), 2u);
     EXPECT_EQ(mapping.size_out(), 2u);
-    EXPECT_TRUE(mapping.has_mapping(2, 10));
-    EXPECT_FALSE(mapping.has_mapping(2, 11));
+    EXPECT_TRUE(mapping.has_mapping(k(2), k(10)));
+    EXPECT_FALSE(mapping.has_mapping(k(2), k(11)));
+    EXPECT_FALSE(mapping.has_mapping(k(2), k(12)));
+    EXPECT_FALSE(mapping.has_mapping_input(k(3)));
+    EXPECT_FALSE(mapping.has_mapping_output(k(3)));
 }
 
 // A batch longer than the look-ahead, with repeated pairs and keys met
 // again, ends as the same calls to map() one by one.
-TEST(GenericMapping, MapAllEqualsMapInOrder) {
-    std::vector<std::pair<int, int>> pairs;
+TYPED_TEST(GenericMappingOf, MapAllEqualsMapInOrder) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    using Key = decltype(k(0));
+    std::vector<std::pair<Key, Key>> pairs;
     for (int i = 0; i < 40; ++i) {
-        pairs.emplace_back(i % 13, 100 + (i * 7) % 17);
+        pairs.emplace_back(k(i % 13), k(100 + (i * 7) % 17));
     }
-    pairs.emplace_back(3, 103);
-    pairs.emplace_back(3, 103);
-    GenericMapping<int> one_by_one;
+    pairs.emplace_back(k(3), k(103));
+    pairs.emplace_back(k(3), k(103));
+    typename TestFixture::Mapping one_by_one;
     for (const auto& [in, out] : pairs) {
         one_by_one.map(in, out);
     }
-    GenericMapping<int> batch;
+    typename TestFixture::Mapping batch;
     batch.map_all(pairs);
     EXPECT_EQ(batch, one_by_one);
+    EXPECT_EQ(keys(batch.in2out_map()), keys(one_by_one.in2out_map()));
+    EXPECT_EQ(values(batch.in2out(k(3))),
+              (std::vector<int>{104, 110, 116, 103}));
 }
 
-TEST(GenericMapping, UnMapDropsEntriesLeftEmpty) {
-    GenericMapping<int> mapping;
-    mapping.map(1, 10);
-    mapping.map(2, 10);
-    mapping.un_map(1, 10);
-    EXPECT_FALSE(mapping.has_mapping_input(1));
-    EXPECT_EQ(values(mapping.out2in(10)), (std::vector<int>{2}));
-    mapping.un_map(2, 10);
+TYPED_TEST(GenericMappingOf, UnMapDropsEntriesLeftEmpty) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    typename TestFixture::Mapping mapping;
+    mapping.map(k(1), k(10));
+    mapping.map(k(2), k(10));
+    mapping.un_map(k(1), k(10));
+    EXPECT_FALSE(mapping.has_mapping_input(k(1)));
+    EXPECT_EQ(values(mapping.out2in(k(10))), (std::vector<int>{2}));
+    mapping.un_map(k(2), k(10));
     EXPECT_TRUE(mapping.empty());
     EXPECT_EQ(mapping.size_out(), 0u);
-    mapping.un_map(3, 30); // absent pair: nothing happens
+    mapping.un_map(k(3), k(30)); // absent pair: nothing happens
     EXPECT_TRUE(mapping.empty());
 }
 
-TEST(GenericMapping, EraseRemovesLinksOnTheOtherSide) {
-    GenericMapping<int> mapping;
-    mapping.map(1, 10);
-    mapping.map(1, 11);
-    mapping.map(2, 11);
-    mapping.erase_in(1);
-    EXPECT_FALSE(mapping.has_mapping_output(10)) << "10 had only input 1";
-    EXPECT_EQ(values(mapping.out2in(11)), (std::vector<int>{2}));
+TYPED_TEST(GenericMappingOf, EraseRemovesLinksOnTheOtherSide) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    typename TestFixture::Mapping mapping;
+    mapping.map(k(1), k(10));
+    mapping.map(k(1), k(11));
+    mapping.map(k(2), k(11));
+    mapping.erase_in(k(1));
+    EXPECT_FALSE(mapping.has_mapping_output(k(10))) << "10 had only input 1";
+    EXPECT_EQ(values(mapping.out2in(k(11))), (std::vector<int>{2}));
 
-    mapping.map(3, 12);
-    mapping.map(2, 12);
-    mapping.erase_out(11);
-    EXPECT_EQ(values(mapping.in2out(2)), (std::vector<int>{12}));
-    mapping.erase_out(12);
+    mapping.map(k(3), k(12));
+    mapping.map(k(2), k(12));
+    mapping.erase_out(k(11));
+    EXPECT_EQ(values(mapping.in2out(k(2))), (std::vector<int>{12}));
+    mapping.erase_out(k(12));
     EXPECT_TRUE(mapping.empty());
 }
 
-TEST(GenericMapping, RemappedInputGoesToTheEnd) {
-    GenericMapping<int> mapping;
+TYPED_TEST(GenericMappingOf, RemappedInputGoesToTheEnd) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    typename TestFixture::Mapping mapping;
     for (int in : {3, 1, 2}) {
-        mapping.map(in, in * 10);
+        mapping.map(k(in), k(in * 10));
     }
-    mapping.erase_in(3);
-    mapping.map(3, 30);
+    mapping.erase_in(k(3));
+    mapping.map(k(3), k(30));
     EXPECT_EQ(keys(mapping.in2out_map()), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(keys(mapping.out2in_map()), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(mapping.in2out_map().size(), 3u);
+}
+
+// Two mappings holding the same pairs in the same order are equal however
+// their components were numbered, and a copy keeps reading its keys right.
+TEST(GenericMapping, PackedKeysCompareByWhatTheyName) {
+    const uuid first;
+    const uuid second;
+    GenericMapping<MeshElement> numbered_late;
+    numbered_late.map({second, 7}, {second, 8});
+    numbered_late.erase_in({second, 7});
+    GenericMapping<MeshElement> numbered_early;
+    for (auto* mapping : {&numbered_late, &numbered_early}) {
+        mapping->map({first, 0}, {second, 1});
+        mapping->map({second, 2}, {first, 3});
+    }
+    EXPECT_EQ(numbered_late, numbered_early);
+    const auto copy = numbered_late;
+    numbered_late.clear();
+    EXPECT_TRUE(numbered_late.empty());
+    EXPECT_EQ(copy, numbered_early);
+    EXPECT_EQ(copy.in2out({second, 2}).front(), (MeshElement{first, 3}));
+    numbered_early.map({first, 0}, {first, 1});
+    EXPECT_NE(copy, numbered_early);
 }
 
 TEST(GenericMapping, MissingKeysThrowOutOfRange) {

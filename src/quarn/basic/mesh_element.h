@@ -67,6 +67,9 @@ template <>
 struct DenseKey<MeshVertex> : std::true_type {
     static const uuid& group(const MeshVertex& key) { return key.component_id; }
     static index_t position(const MeshVertex& key) { return key.vertex; }
+    static MeshVertex make(const uuid& component, index_t vertex) {
+        return {component, vertex};
+    }
 };
 
 template <>
@@ -75,6 +78,9 @@ struct DenseKey<MeshElement> : std::true_type {
         return key.component_id;
     }
     static index_t position(const MeshElement& key) { return key.element; }
+    static MeshElement make(const uuid& component, index_t element) {
+        return {component, element};
+    }
 };
 } // namespace detail
 } // namespace quarn

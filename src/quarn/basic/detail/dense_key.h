@@ -11,7 +11,9 @@ namespace detail {
 // memory. A specialization provides
 //   static const Group& group(const Key&);
 //   static index_t position(const Key&);
-// with Group hashable by absl.
+// with Group hashable by absl, and, for the mappings, which store such keys
+// packed (see MappingCodec),
+//   static Key make(const Group&, index_t position);
 template <typename Key>
 struct DenseKey : std::false_type {};
 } // namespace detail
