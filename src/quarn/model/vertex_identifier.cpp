@@ -14,8 +14,11 @@ namespace quarn {
 class VertexIdentifier::Impl {
     // Most unique vertices carry one or two registrations (a surface
     // vertex, or one being copied into a new surface): those stay inside
-    // the list, without a heap allocation of their own.
-    using Registrations = absl::InlinedVector<ComponentMeshVertex, 2>;
+    // the list, without a heap allocation of their own. A registration
+    // names its component by number (see number()): 8 bytes instead of a
+    // whole ComponentID.
+    using Registration = detail::Registration;
+    using Registrations = absl::InlinedVector<Registration, 2>;
 
 public:
     index_t nb_unique_vertices() const {
@@ -32,9 +35,9 @@ public:
         }
     }
 
-    const Registrations& registrations(index_t unique_vertex) const {
+    ComponentMeshVertices registrations(index_t unique_vertex) const {
         check(unique_vertex, "VertexIdentifier::component_mesh_vertices");
-        return registrations_[unique_vertex];
+        return {registrations_[unique_vertex], components_};
     }
 
     index_t unique_vertex(const uuid& component, index_t vertex) const {
@@ -80,10 +83,12 @@ public:
         if (current == unique_vertex) {
             return;
         }
+        const Registration registration{number(vertex.component_id),
+                                        vertex.vertex};
         if (current != NO_ID) {
-            remove_registration(current, vertex);
+            remove_registration(current, registration);
         }
-        registrations_[unique_vertex].push_back(vertex);
+        registrations_[unique_vertex].push_back(registration);
         current = unique_vertex;
     }
 
@@ -126,7 +131,7 @@ public:
             }
             unique_of_[components[c].id()].assign(
                 unique_vertices.begin() + first, unique_vertices.begin() + end);
-            ComponentMeshVertex vertex{components[c], 0};
+            Registration vertex{number(components[c]), 0};
             for (auto entry = first; entry < end; ++entry) {
                 if (entry + AHEAD < end &&
                     unique_vertices[entry + AHEAD] != NO_ID) {
@@ -149,7 +154,8 @@ public:
         }
         auto& current = it->second[vertex.vertex];
         if (current != NO_ID) {
-            remove_registration(current, vertex);
+            remove_registration(current,
+                                {number(vertex.component_id), vertex.vertex});
             current = NO_ID;
         }
     }
@@ -200,8 +206,9 @@ public:
             }
             slot = unique_vertex;
         }
+        const auto component_number = number(component);
         if (registrations_.size() <= 4 * std::size_t{old_table.size()}) {
-            renumber_in_every_list(component.id(), old2new);
+            renumber_in_every_list(component_number, old2new);
             it->second = std::move(new_table);
             return;
         }
@@ -217,7 +224,7 @@ public:
             }
             const auto& list = registrations_[unique_vertex];
             const auto entry = std::find(list.begin(), list.end(),
-                                         ComponentMeshVertex{component, old});
+                                         Registration{component_number, old});
             places.emplace_back(unique_vertex,
                                 static_cast<std::size_t>(entry - list.begin()));
         }
@@ -237,12 +244,12 @@ public:
                     continue;
                 }
                 auto& list = registrations_[unique_vertex];
-                list.erase(std::remove_if(list.begin(), list.end(),
-                                          [&component](const auto& entry) {
-                                              return entry.vertex == NO_ID &&
-                                                     entry.component_id ==
-                                                         component;
-                                          }),
+                list.erase(std::remove_if(
+                               list.begin(), list.end(),
+                               [component_number](const auto& entry) {
+                                   return entry.vertex == NO_ID &&
+                                          entry.component == component_number;
+                               }),
                            list.end());
             }
         }
@@ -287,8 +294,9 @@ public:
             auto& list = registrations_[unique_vertex];
             list.erase(
                 std::remove_if(list.begin(), list.end(),
-                               [&component](const ComponentMeshVertex& entry) {
-                                   return entry.component_id.id() == component;
+                               [this, &component](Registration entry) {
+                                   return components_[entry.component].id() ==
+                                          component;
                                }),
                 list.end());
         }
@@ -300,7 +308,7 @@ private:
     // holding a good share of the unique vertices, one walk through the
     // lists in order beats finding each vertex's entry in its list at
     // random.
-    void renumber_in_every_list(const uuid& component,
+    void renumber_in_every_list(index_t component,
                                 const std::vector<index_t>& old2new) {
         // The lists go by unique vertex, the component's vertices in any
         // order: their new numbers are asked for a few lists ahead.
@@ -317,16 +325,16 @@ private:
             auto& list = registrations_[u];
             bool dropped = false;
             for (auto& entry : list) {
-                if (entry.component_id.id() == component) {
+                if (entry.component == component) {
                     entry.vertex = old2new[entry.vertex];
                     dropped = dropped || entry.vertex == NO_ID;
                 }
             }
             if (dropped) {
                 list.erase(std::remove_if(list.begin(), list.end(),
-                                          [&component](const auto& entry) {
+                                          [component](const auto& entry) {
                                               return entry.vertex == NO_ID &&
-                                                     entry.component_id.id() ==
+                                                     entry.component ==
                                                          component;
                                           }),
                            list.end());
@@ -373,17 +381,40 @@ private:
         }
     }
 
-    void remove_registration(index_t unique_vertex,
-                             const ComponentMeshVertex& vertex) {
+    void remove_registration(index_t unique_vertex, Registration registration) {
         auto& list = registrations_[unique_vertex];
-        const auto it = std::find(list.begin(), list.end(), vertex);
+        const auto it = std::find(list.begin(), list.end(), registration);
         if (it != list.end()) {
             list.erase(it);
         }
     }
 
+    // The number of `component` in components_, given at its first
+    // registration and kept. Registrations come in long runs on one
+    // component, whose number is remembered.
+    index_t number(const ComponentID& component) {
+        if (last_ != NO_ID && components_[last_] == component) {
+            return last_;
+        }
+        const auto [it, added] = numbers_.try_emplace(
+            component, static_cast<index_t>(components_.size()));
+        if (added) {
+            try {
+                components_.push_back(component);
+            } catch (...) {
+                numbers_.erase(it);
+                throw;
+            }
+        }
+        last_ = it->second;
+        return last_;
+    }
+
     std::vector<Registrations> registrations_;
     absl::flat_hash_map<uuid, std::vector<index_t>> unique_of_;
+    std::vector<ComponentID> components_;
+    absl::flat_hash_map<ComponentID, index_t> numbers_;
+    index_t last_{NO_ID};
 };
 
 VertexIdentifier::VertexIdentifier() : impl_(std::make_unique<Impl>()) {}
@@ -396,7 +427,7 @@ index_t VertexIdentifier::nb_unique_vertices() const {
     return impl_->nb_unique_vertices();
 }
 
-absl::Span<const ComponentMeshVertex>
+ComponentMeshVertices
 VertexIdentifier::component_mesh_vertices(index_t unique_vertex) const {
     return impl_->registrations(unique_vertex);
 }

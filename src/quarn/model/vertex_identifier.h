@@ -7,6 +7,7 @@
 
 #include <quarn/basic/component_mesh_vertex.h>
 #include <quarn/basic/index.h>
+#include <quarn/model/component_mesh_vertices.h>
 #include <quarn/model/model_export.h>
 
 namespace quarn {
@@ -27,8 +28,7 @@ public:
     // in registration order (a re-keyed vertex keeps its place), valid
     // until the next registration change. Throws OpenQuarnModelException
     // (kind 0) when out of range. O(1).
-    absl::Span<const ComponentMeshVertex>
-    component_mesh_vertices(index_t unique_vertex) const;
+    ComponentMeshVertices component_mesh_vertices(index_t unique_vertex) const;
 
     // Returns the vertices of `component`'s mesh registered on
     // `unique_vertex`, in registration order.

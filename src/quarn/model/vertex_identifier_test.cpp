@@ -87,6 +87,28 @@ TEST_F(VertexIdentifierTest, DeleteIsolatedAndUnregister) {
     EXPECT_TRUE(identifier.component_mesh_vertices(1).empty());
     EXPECT_EQ(identifier.unique_vertex(surface(5)), NO_ID);
 }
+// The lists name their components through the identifier's own table: a
+// copy reads the same lists after the original forgets a component.
+TEST_F(VertexIdentifierTest, ListsReadTheirComponentsBack) {
+    const ComponentID corner_id{ComponentType{"Corner"}, uuid{}};
+    builder.set_unique_vertex(line(0), 0);
+    builder.set_unique_vertex({corner_id, 0}, 0);
+    builder.set_unique_vertex(surface(1), 0);
+    VertexIdentifier copy;
+    VertexIdentifierBuilder{copy}.copy_identifier(identifier);
+    builder.unregister_component(surface_id.id());
+    builder.set_unique_vertex(surface(2), 1);
+    EXPECT_EQ(identifier.component_mesh_vertices(0),
+              (Cmvs{line(0), {corner_id, 0}}));
+    EXPECT_EQ(copy.component_mesh_vertices(0),
+              (Cmvs{line(0), {corner_id, 0}, surface(1)}));
+    EXPECT_TRUE(copy.component_mesh_vertices(1).empty());
+    const ComponentMeshVertex owned = identifier.component_mesh_vertices(1)[0];
+    EXPECT_EQ(owned, surface(2));
+    EXPECT_EQ(identifier.component_mesh_vertices(0).front().string(),
+              line(0).string());
+}
+
 // Registering whole components at once gives the lists and tables that
 // one registration at a time gives, a list of three included, without the
 // vertices left out at the end of a component; bad input changes nothing.

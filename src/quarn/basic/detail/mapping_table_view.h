@@ -15,10 +15,9 @@ class MappingTableView {
     using TableIterator = typename Table::const_iterator;
 
 public:
-    using key_type = std::decay_t<decltype(std::declval<const KeyCodec&>()
-                                               .decode(std::declval<
-                                                       typename KeyCodec::
-                                                           Stored>()))>;
+    using key_type =
+        std::decay_t<decltype(std::declval<const KeyCodec&>().decode(
+            std::declval<typename KeyCodec::Stored>()))>;
     using mapped_type =
         std::decay_t<decltype(std::declval<const ListCodec&>().decode_list(
             std::declval<const typename ListCodec::List&>()))>;

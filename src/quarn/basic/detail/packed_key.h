@@ -163,8 +163,8 @@ private:
         }
 
         static Block* allocate(std::uint32_t capacity) {
-            auto* block = static_cast<Block*>(::operator new(
-                sizeof(Block) + capacity * sizeof(PackedKey)));
+            auto* block = static_cast<Block*>(
+                ::operator new(sizeof(Block) + capacity * sizeof(PackedKey)));
             block->size = 0;
             block->capacity = capacity;
             return block;
