@@ -21,7 +21,7 @@ namespace quarn {
 //
 // Mesh vertices and elements (keys that detail::DenseKey marks) are stored
 // packed, 8 bytes each, against a table of the components met: a mapping
-// of a large mesh then holds about 50 bytes a pair. Their lists and tables
+// of a large mesh then holds about 60 bytes a pair. Their lists and tables
 // are read decoded, by value; other keys are read in place, by reference.
 template <typename From, typename To = From>
 class GenericMapping {
@@ -249,17 +249,8 @@ private:
 
     template <typename View>
     static bool same_entries(const View& a, const View& b) {
-        if (a.size() != b.size()) {
-            return false;
-        }
-        auto it = b.begin();
-        for (const auto& entry : a) {
-            if (!(entry == *it)) {
-                return false;
-            }
-            ++it;
-        }
-        return true;
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin());
     }
 
     template <typename List, typename Value>

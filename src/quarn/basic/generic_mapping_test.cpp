@@ -174,6 +174,13 @@ TEST(GenericMapping, PackedKeysCompareByWhatTheyName) {
     EXPECT_EQ(copy.in2out({second, 2}).front(), (MeshElement{first, 3}));
     numbered_early.map({first, 0}, {first, 1});
     EXPECT_NE(copy, numbered_early);
+
+    const auto moved = std::move(numbered_early);
+    EXPECT_TRUE(numbered_early.empty()) << "moved from";
+    numbered_early.map({second, 4}, {first, 5});
+    EXPECT_EQ(numbered_early.in2out({second, 4}).front(),
+              (MeshElement{first, 5}));
+    EXPECT_EQ(moved.in2out({first, 0}).size(), 2u);
 }
 
 TEST(GenericMapping, MissingKeysThrowOutOfRange) {

@@ -393,7 +393,7 @@ private:
     // registration and kept. Registrations come in long runs on one
     // component, whose number is remembered.
     index_t number(const ComponentID& component) {
-        if (last_ != NO_ID && components_[last_] == component) {
+        if (last_ < components_.size() && components_[last_] == component) {
             return last_;
         }
         const auto [it, added] = numbers_.try_emplace(

@@ -51,7 +51,7 @@ public:
 
     std::optional<PackedKey> find(const T& value) const {
         const auto& group = Traits::group(value);
-        if (last_ != NO_ID && groups_[last_] == group) {
+        if (last_ < groups_.size() && groups_[last_] == group) {
             return PackedKey{last_, Traits::position(value)};
         }
         const auto it = numbers_.find(group);
@@ -77,7 +77,7 @@ private:
     // The number of `group`, given at its first encoding. Encodings come
     // in long runs on one group, whose number is remembered.
     index_t number(const Group& group) {
-        if (last_ != NO_ID && groups_[last_] == group) {
+        if (last_ < groups_.size() && groups_[last_] == group) {
             return last_;
         }
         const auto it = numbers_.find(group);
