@@ -7,6 +7,7 @@
 #include <absl/container/inlined_vector.h>
 
 #include <quarn/basic/concat.h>
+#include <quarn/basic/detail/numbering.h>
 #include <quarn/basic/detail/prefetch.h>
 #include <quarn/basic/openquarn_exception.h>
 
@@ -15,7 +16,7 @@ class VertexIdentifier::Impl {
     // Most unique vertices carry one or two registrations (a surface
     // vertex, or one being copied into a new surface): those stay inside
     // the list, without a heap allocation of their own. A registration
-    // names its component by number (see number()): 8 bytes instead of a
+    // names its component by number (see components_): 8 bytes instead of a
     // whole ComponentID.
     using Registration = detail::Registration;
     using Registrations = absl::InlinedVector<Registration, 2>;
@@ -37,7 +38,7 @@ public:
 
     ComponentMeshVertices registrations(index_t unique_vertex) const {
         check(unique_vertex, "VertexIdentifier::component_mesh_vertices");
-        return {registrations_[unique_vertex], components_};
+        return {registrations_[unique_vertex], components_.values()};
     }
 
     index_t unique_vertex(const uuid& component, index_t vertex) const {
@@ -83,7 +84,7 @@ public:
         if (current == unique_vertex) {
             return;
         }
-        const Registration registration{number(vertex.component_id),
+        const Registration registration{components_.number(vertex.component_id),
                                         vertex.vertex};
         if (current != NO_ID) {
             remove_registration(current, registration);
@@ -131,7 +132,7 @@ public:
             }
             unique_of_[components[c].id()].assign(
                 unique_vertices.begin() + first, unique_vertices.begin() + end);
-            Registration vertex{number(components[c]), 0};
+            Registration vertex{components_.number(components[c]), 0};
             for (auto entry = first; entry < end; ++entry) {
                 if (entry + AHEAD < end &&
                     unique_vertices[entry + AHEAD] != NO_ID) {
@@ -154,8 +155,9 @@ public:
         }
         auto& current = it->second[vertex.vertex];
         if (current != NO_ID) {
-            remove_registration(current,
-                                {number(vertex.component_id), vertex.vertex});
+            remove_registration(
+                current,
+                {components_.number(vertex.component_id), vertex.vertex});
             current = NO_ID;
         }
     }
@@ -206,7 +208,7 @@ public:
             }
             slot = unique_vertex;
         }
-        const auto component_number = number(component);
+        const auto component_number = components_.number(component);
         if (registrations_.size() <= 4 * std::size_t{old_table.size()}) {
             renumber_in_every_list(component_number, old2new);
             it->second = std::move(new_table);
@@ -389,32 +391,10 @@ private:
         }
     }
 
-    // The number of `component` in components_, given at its first
-    // registration and kept. Registrations come in long runs on one
-    // component, whose number is remembered.
-    index_t number(const ComponentID& component) {
-        if (last_ < components_.size() && components_[last_] == component) {
-            return last_;
-        }
-        const auto [it, added] = numbers_.try_emplace(
-            component, static_cast<index_t>(components_.size()));
-        if (added) {
-            try {
-                components_.push_back(component);
-            } catch (...) {
-                numbers_.erase(it);
-                throw;
-            }
-        }
-        last_ = it->second;
-        return last_;
-    }
-
     std::vector<Registrations> registrations_;
     absl::flat_hash_map<uuid, std::vector<index_t>> unique_of_;
-    std::vector<ComponentID> components_;
-    absl::flat_hash_map<ComponentID, index_t> numbers_;
-    index_t last_{NO_ID};
+    // Registrations name their component by its number here.
+    detail::Numbering<ComponentID> components_;
 };
 
 VertexIdentifier::VertexIdentifier() : impl_(std::make_unique<Impl>()) {}

@@ -1,17 +1,13 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <vector>
-
-#include <absl/container/flat_hash_map.h>
 
 #include <quarn/basic/compact_list.h>
 #include <quarn/basic/detail/dense_key.h>
+#include <quarn/basic/detail/numbering.h>
 #include <quarn/basic/detail/packed_key.h>
-#include <quarn/basic/index.h>
 
 namespace quarn {
 namespace detail {
@@ -46,19 +42,15 @@ public:
     using List = PackedKeyList;
 
     PackedKey encode(const T& value) {
-        return {number(Traits::group(value)), Traits::position(value)};
+        return {groups_.number(Traits::group(value)), Traits::position(value)};
     }
 
     std::optional<PackedKey> find(const T& value) const {
-        const auto& group = Traits::group(value);
-        if (last_ < groups_.size() && groups_[last_] == group) {
-            return PackedKey{last_, Traits::position(value)};
-        }
-        const auto it = numbers_.find(group);
-        if (it == numbers_.end()) {
+        const auto group = groups_.find(Traits::group(value));
+        if (!group) {
             return std::nullopt;
         }
-        return PackedKey{it->second, Traits::position(value)};
+        return PackedKey{*group, Traits::position(value)};
     }
 
     T decode(PackedKey stored) const {
@@ -74,35 +66,7 @@ public:
     }
 
 private:
-    // The number of `group`, given at its first encoding. Encodings come
-    // in long runs on one group, whose number is remembered.
-    index_t number(const Group& group) {
-        if (last_ < groups_.size() && groups_[last_] == group) {
-            return last_;
-        }
-        const auto it = numbers_.find(group);
-        if (it != numbers_.end()) {
-            last_ = it->second;
-            return last_;
-        }
-        if (groups_.size() >= PackedKey::MAX_GROUPS) {
-            throw std::length_error("GenericMapping: too many components");
-        }
-        const auto added = static_cast<index_t>(groups_.size());
-        groups_.push_back(group);
-        try {
-            numbers_.emplace(group, added);
-        } catch (...) {
-            groups_.pop_back();
-            throw;
-        }
-        last_ = added;
-        return last_;
-    }
-
-    std::vector<Group> groups_;
-    absl::flat_hash_map<Group, index_t> numbers_;
-    index_t last_{NO_ID};
+    Numbering<Group> groups_{PackedKey::MAX_GROUPS};
 };
 } // namespace detail
 } // namespace quarn
