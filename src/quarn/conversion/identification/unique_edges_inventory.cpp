@@ -32,11 +32,11 @@ void add_polygon_edges(SurfacesAroundEdge& around, const uuid& surface,
 } // namespace
 
 // Fills an inventory in linear passes without hashing: gather the unique
-// vertex of every polygon slot, bucket the unique vertex pairs of the
-// polygon edges by smaller vertex (counting sort), number the distinct
-// pairs of each small bucket, renumber them in the order first met; then
-// place the polygon edges by counting sort and count the distinct polygons
-// of each edge by comparing the cycles of its few polygons.
+// vertex of every polygon slot, bucket the polygon edges by smaller unique
+// vertex (counting sort), sort each small bucket, which groups the polygon
+// edges of each unique edge in walk order; number the groups in the order
+// first met, then count the distinct polygons of each by comparing the
+// cycles of its few polygons.
 class UniqueEdgesInventoryFiller {
     using Vertices = absl::InlinedVector<index_t, 8>;
     using Cycle = detail::VertexCycle<Vertices>;
@@ -46,8 +46,8 @@ public:
     static UniqueEdgesInventory fill(const Model& model) {
         UniqueEdgesInventoryFiller filler;
         filler.gather_uniques(model);
+        filler.group_polygon_edges();
         filler.number_edges();
-        filler.place_polygon_edges(model);
         filler.count_polygons();
         return std::move(filler.inventory_);
     }
@@ -57,18 +57,23 @@ private:
     // holds the unique vertex of its polygon vertex.
     template <typename Model>
     void gather_uniques(const Model& model) {
+        auto& inventory = inventory_;
         std::size_t nb_polygons = 0;
         std::size_t nb_slots = 0;
         for (const auto& surface : model.surfaces()) {
-            inventory_.surfaces_.push_back(surface.id());
-            polygon_bases_.push_back(static_cast<index_t>(nb_polygons));
+            inventory.surfaces_.push_back(surface.id());
+            inventory.polygon_bases_.push_back(
+                static_cast<index_t>(nb_polygons));
             const auto tables = surface.mesh().polygon_tables();
             nb_polygons += tables.nb_polygons();
             nb_slots += tables.nb_slots();
         }
-        offsets_.reserve(nb_polygons + 1);
-        offsets_.push_back(0);
-        uniques_.resize(nb_slots);
+        inventory.polygon_bases_.push_back(static_cast<index_t>(nb_polygons));
+        auto& offsets = inventory.offsets_;
+        auto& uniques = inventory.uniques_;
+        offsets.reserve(nb_polygons + 1);
+        offsets.push_back(0);
+        uniques.resize(nb_slots);
         index_t walk = 0;
         for (const auto& surface : model.surfaces()) {
             const auto& mesh = surface.mesh();
@@ -87,139 +92,120 @@ private:
                                "surface ",
                                surface.id(), " vertex ", vertex));
                 }
-                uniques_[walk++] = u;
+                uniques[walk++] = u;
                 nb_unique_vertices_ = std::max(nb_unique_vertices_, u + 1);
             }
             for (index_t polygon = 1; polygon <= tables.nb_polygons();
                  ++polygon) {
-                offsets_.push_back(base + tables.offsets[polygon]);
+                offsets.push_back(base + tables.offsets[polygon]);
             }
         }
     }
 
-    // Calls f(walk, low, high) for every polygon edge in walk order, with
-    // the unique vertices of its ends, smaller first.
+    // Calls f(polygon, low, high) for every polygon edge in walk order, with
+    // its polygon numbered over all the surfaces and the unique vertices of
+    // its ends, smaller first.
     template <typename F>
     void for_each_pair(const F& f) const {
-        const auto nb_polygons = static_cast<index_t>(offsets_.size() - 1);
+        const auto& offsets = inventory_.offsets_;
+        const auto& uniques = inventory_.uniques_;
+        const auto nb_polygons = static_cast<index_t>(offsets.size() - 1);
         for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
-            const auto first = offsets_[polygon];
-            const auto size = offsets_[polygon + 1] - first;
+            const auto first = offsets[polygon];
+            const auto size = offsets[polygon + 1] - first;
             for (auto walk = first; walk < first + size; ++walk) {
                 const auto [low, high] = std::minmax(
-                    uniques_[walk],
-                    uniques_[SurfacePolygonTables::next_slot(walk, first,
-                                                             size)]);
-                f(walk, low, high);
+                    uniques[walk], uniques[SurfacePolygonTables::next_slot(
+                                       walk, first, size)]);
+                f(polygon, low, high);
             }
         }
     }
 
-    // Numbers the distinct pairs (a pair on one vertex gets NO_ID) and
-    // builds the lookup by smaller vertex.
-    void number_edges() {
-        auto& offsets = inventory_.low_offsets_;
-        offsets.assign(nb_unique_vertices_ + 1, 0);
-        for_each_pair([&offsets](index_t, index_t low, index_t high) {
+    // Buckets the polygon edges of distinct ends by smaller vertex and
+    // sorts each bucket: the polygon edges of one unique edge become one
+    // group, in walk order (polygons increase with it, and the edges of one
+    // polygon on one unique edge are alike and keep their order).
+    void group_polygon_edges() {
+        auto& inventory = inventory_;
+        // Counts, then where each bucket starts, then where it ends.
+        std::vector<index_t> cursor(nb_unique_vertices_ + 1, 0);
+        for_each_pair([&cursor](index_t, index_t low, index_t high) {
             if (low != high) {
-                ++offsets[low + 1];
+                ++cursor[low + 1];
             }
         });
         for (index_t v = 0; v < nb_unique_vertices_; ++v) {
-            offsets[v + 1] += offsets[v];
+            cursor[v + 1] += cursor[v];
         }
-        // (Larger vertex, walk position) bucketed by smaller vertex, in walk
-        // order: each bucket is then read in place.
-        std::vector<std::pair<index_t, index_t>> bucketed(offsets.back());
-        {
-            auto cursor = offsets;
-            for_each_pair([&](index_t walk, index_t low, index_t high) {
-                if (low != high) {
-                    bucketed[cursor[low]++] = {high, walk};
-                }
-            });
-        }
-        // Within each bucket: one entry per distinct larger vertex, in
-        // order; each polygon edge takes the position of its entry in the
-        // lookup as provisional number.
-        edge_of_.assign(uniques_.size(), NO_ID);
-        auto& highs = inventory_.low_highs_;
-        highs.reserve(uniques_.size() / 2 + 16);
-        index_t kept_begin = 0;
-        for (index_t v = 0; v < nb_unique_vertices_; ++v) {
-            const absl::Span<std::pair<index_t, index_t>> bucket{
-                bucketed.data() + offsets[v], offsets[v + 1] - offsets[v]};
-            // Stable on walk order: walk positions increase in the bucket.
-            std::sort(bucket.begin(), bucket.end());
-            offsets[v] = kept_begin;
-            for (std::size_t i = 0; i < bucket.size(); ++i) {
-                if (i == 0 || bucket[i].first != bucket[i - 1].first) {
-                    highs.push_back({bucket[i].first, NO_ID});
-                }
-                edge_of_[bucket[i].second] =
-                    static_cast<index_t>(highs.size() - 1);
+        auto& polygons = inventory.polygons_;
+        polygons.resize(cursor.back());
+        // The larger vertex of each entry; then, in place, of each group.
+        std::vector<index_t> highs(cursor.back());
+        for_each_pair([&](index_t polygon, index_t low, index_t high) {
+            if (low != high) {
+                const auto at = cursor[low]++;
+                highs[at] = high;
+                polygons[at] = polygon;
             }
-            kept_begin = static_cast<index_t>(highs.size());
+        });
+        auto& begins = inventory.group_begin_;
+        begins.reserve(inventory.uniques_.size() / 2 + 16);
+        std::vector<std::uint64_t> bucket;
+        index_t begin = 0;
+        for (index_t v = 0; v < nb_unique_vertices_; ++v) {
+            const auto end = cursor[v];
+            bucket.clear();
+            for (auto i = begin; i < end; ++i) {
+                bucket.push_back(std::uint64_t{highs[i]} << 32 | polygons[i]);
+            }
+            std::sort(bucket.begin(), bucket.end());
+            // The bucket end becomes the first group of v. Groups are
+            // never more than entries: highs is written behind its reads.
+            cursor[v] = static_cast<index_t>(begins.size());
+            for (index_t k = 0; k < bucket.size(); ++k) {
+                const auto high = static_cast<index_t>(bucket[k] >> 32);
+                polygons[begin + k] = static_cast<index_t>(bucket[k]);
+                if (k == 0 ||
+                    high != static_cast<index_t>(bucket[k - 1] >> 32)) {
+                    highs[begins.size()] = high;
+                    begins.push_back(begin + k);
+                }
+            }
+            begin = end;
         }
-        offsets[nb_unique_vertices_] = kept_begin;
-        std::vector<std::pair<index_t, index_t>>().swap(bucketed);
-        // Final numbers in the order met, replacing the provisional ones
-        // in the lookup too.
-        auto& edges = inventory_.edges_;
-        edges.reserve(highs.size());
-        counts_.reserve(highs.size());
-        for_each_pair([&](index_t walk, index_t low, index_t high) {
-            auto& edge = edge_of_[walk];
-            if (edge == NO_ID) {
+        cursor[nb_unique_vertices_] = static_cast<index_t>(begins.size());
+        highs.resize(begins.size());
+        begins.push_back(static_cast<index_t>(polygons.size()));
+        inventory.group_high_ = std::move(highs);
+        inventory.low_groups_ = std::move(cursor);
+    }
+
+    // Numbers the groups in the order their unique edges are first met.
+    void number_edges() {
+        auto& inventory = inventory_;
+        const auto nb_groups =
+            static_cast<index_t>(inventory.group_begin_.size() - 1);
+        inventory.edge_of_group_.assign(nb_groups, NO_ID);
+        inventory.group_of_edge_.reserve(nb_groups);
+        for_each_pair([&inventory](index_t, index_t low, index_t high) {
+            if (low == high) {
                 return;
             }
-            auto& number = highs[edge][1];
-            if (number == NO_ID) {
-                number = static_cast<index_t>(edges.size());
-                edges.push_back({low, high});
-                counts_.push_back(0);
+            const auto group = *inventory.find_group(low, high);
+            auto& edge = inventory.edge_of_group_[group];
+            if (edge == NO_ID) {
+                edge = static_cast<index_t>(inventory.group_of_edge_.size());
+                inventory.group_of_edge_.push_back(group);
             }
-            edge = number;
-            ++counts_[number];
         });
-    }
-
-    template <typename Model>
-    void place_polygon_edges(const Model& model) {
-        auto& offsets = inventory_.polygon_edge_offsets_;
-        offsets.resize(counts_.size() + 1);
-        offsets[0] = 0;
-        for (index_t e = 0; e < counts_.size(); ++e) {
-            offsets[e + 1] = offsets[e] + counts_[e];
-        }
-        std::vector<index_t>().swap(counts_);
-        inventory_.polygon_edges_.resize(offsets.back());
-        auto cursor = offsets;
-        std::size_t next = 0;
-        index_t surface_index = 0;
-        for (const auto& surface : model.surfaces()) {
-            const auto tables = surface.mesh().polygon_tables();
-            for (index_t polygon = 0; polygon < tables.nb_polygons();
-                 ++polygon) {
-                const auto size = tables.nb_polygon_vertices(polygon);
-                for (index_t e = 0; e < size; ++e) {
-                    const auto edge = edge_of_[next++];
-                    if (edge != NO_ID) {
-                        inventory_.polygon_edges_[cursor[edge]++] = {
-                            surface_index,
-                            {polygon, static_cast<local_index_t>(e)}};
-                    }
-                }
-            }
-            ++surface_index;
-        }
-        std::vector<index_t>().swap(edge_of_);
     }
 
     // The unique vertices of a polygon, numbered over every surface.
     absl::Span<const index_t> polygon_uniques(index_t polygon) const {
-        return absl::MakeConstSpan(uniques_).subspan(
-            offsets_[polygon], offsets_[polygon + 1] - offsets_[polygon]);
+        const auto& offsets = inventory_.offsets_;
+        return absl::MakeConstSpan(inventory_.uniques_)
+            .subspan(offsets[polygon], offsets[polygon + 1] - offsets[polygon]);
     }
 
     // Tells whether two polygons hold the same cycle of unique vertices,
@@ -245,13 +231,14 @@ private:
 
     void count_polygons() {
         auto& inventory = inventory_;
-        inventory.nb_polygons_.resize(inventory.edges_.size());
+        const auto& begins = inventory.group_begin_;
+        const auto nb_groups = static_cast<index_t>(begins.size() - 1);
+        inventory.nb_polygons_.resize(nb_groups);
         absl::InlinedVector<index_t, 4> distinct;
-        for (index_t edge = 0; edge < inventory.edges_.size(); ++edge) {
+        for (index_t group = 0; group < nb_groups; ++group) {
             distinct.clear();
-            for (const auto& entry : inventory.polygon_edges(edge)) {
-                const auto polygon = polygon_bases_[entry.surface] +
-                                     entry.polygon_edge.polygon_id;
+            for (auto i = begins[group]; i < begins[group + 1]; ++i) {
+                const auto polygon = inventory.polygons_[i];
                 const auto known = std::any_of(
                     distinct.begin(), distinct.end(),
                     [this, polygon](index_t other) {
@@ -261,68 +248,111 @@ private:
                     distinct.push_back(polygon);
                 }
             }
-            inventory.nb_polygons_[edge] =
+            inventory.nb_polygons_[group] =
                 static_cast<index_t>(distinct.size());
         }
     }
 
     UniqueEdgesInventory inventory_;
-    // First global polygon index of each surface.
-    std::vector<index_t> polygon_bases_;
-    // Global polygon p owns walk positions [offsets_[p], offsets_[p + 1]).
-    std::vector<index_t> offsets_;
-    // Unique vertex of each polygon slot in walk order.
-    std::vector<index_t> uniques_;
     index_t nb_unique_vertices_{0};
-    // Unique edge of each polygon edge in walk order (NO_ID: zero length).
-    std::vector<index_t> edge_of_;
-    std::vector<index_t> counts_;
 };
 
 UniqueEdgesInventory::UniqueEdgesInventory() = default;
 
 void UniqueEdgesInventory::check(index_t edge) const {
-    if (edge >= edges_.size()) {
+    if (edge >= nb_edges()) {
         throw std::out_of_range("absl::linked_hash_map::at");
     }
+}
+
+UniqueEdgesInventory::Group UniqueEdgesInventory::group_of(index_t edge) const {
+    check(edge);
+    const auto group = group_of_edge_[edge];
+    // The last vertex whose groups start at or before `group`.
+    const auto low =
+        std::upper_bound(low_groups_.begin(), low_groups_.end(), group) -
+        low_groups_.begin() - 1;
+    return {group, static_cast<index_t>(low)};
+}
+
+std::optional<index_t> UniqueEdgesInventory::find_group(index_t low,
+                                                        index_t high) const {
+    if (low + 1 >= low_groups_.size()) {
+        return std::nullopt;
+    }
+    const auto end = group_high_.begin() + low_groups_[low + 1];
+    const auto it =
+        std::lower_bound(group_high_.begin() + low_groups_[low], end, high);
+    if (it == end || *it != high) {
+        return std::nullopt;
+    }
+    return static_cast<index_t>(it - group_high_.begin());
+}
+
+index_t UniqueEdgesInventory::surface_of(index_t polygon) const {
+    if (polygon_bases_.size() <= 2) {
+        return 0;
+    }
+    return static_cast<index_t>(std::upper_bound(polygon_bases_.begin(),
+                                                 polygon_bases_.end(),
+                                                 polygon) -
+                                polygon_bases_.begin() - 1);
 }
 
 std::optional<index_t> UniqueEdgesInventory::edge_index(
     const std::array<index_t, 2>& unique_vertices) const {
     const auto [low, high] =
         std::minmax(unique_vertices[0], unique_vertices[1]);
-    if (low == high || low + 1 >= low_offsets_.size()) {
+    if (low == high) {
         return std::nullopt;
     }
-    const auto begin = low_highs_.begin() + low_offsets_[low];
-    const auto end = low_highs_.begin() + low_offsets_[low + 1];
-    const auto it =
-        std::lower_bound(begin, end, high,
-                         [](const std::array<index_t, 2>& entry,
-                            index_t value) { return entry[0] < value; });
-    if (it == end || (*it)[0] != high) {
+    const auto group = find_group(low, high);
+    if (!group) {
         return std::nullopt;
     }
-    return (*it)[1];
+    return edge_of_group_[*group];
 }
 
-const std::array<index_t, 2>&
-UniqueEdgesInventory::edge_vertices(index_t edge) const {
-    check(edge);
-    return edges_[edge];
+std::array<index_t, 2> UniqueEdgesInventory::edge_vertices(index_t edge) const {
+    const auto group = group_of(edge);
+    return {group.low, group_high_[group.index]};
 }
 
-absl::Span<const InventoryPolygonEdge>
-UniqueEdgesInventory::polygon_edges(index_t edge) const {
-    check(edge);
-    return absl::MakeConstSpan(polygon_edges_)
-        .subspan(polygon_edge_offsets_[edge],
-                 polygon_edge_offsets_[edge + 1] - polygon_edge_offsets_[edge]);
+InventoryPolygonEdges UniqueEdgesInventory::polygon_edges(index_t edge) const {
+    const auto group = group_of(edge);
+    const auto high = group_high_[group.index];
+    InventoryPolygonEdges result;
+    const auto begin = group_begin_[group.index];
+    const auto end = group_begin_[group.index + 1];
+    for (auto i = begin; i < end;) {
+        // The entries of one polygon are alike: they stand for its edges
+        // on (low, high) in local order.
+        const auto polygon = polygons_[i];
+        auto next = i + 1;
+        while (next < end && polygons_[next] == polygon) {
+            ++next;
+        }
+        const auto surface = surface_of(polygon);
+        const auto first = offsets_[polygon];
+        const auto size = offsets_[polygon + 1] - first;
+        for (index_t e = 0; e < size && i < next; ++e) {
+            const auto [a, b] = std::minmax(
+                uniques_[first + e], uniques_[SurfacePolygonTables::next_slot(
+                                         first + e, first, size)]);
+            if (a == group.low && b == high) {
+                result.push_back({surface,
+                                  {polygon - polygon_bases_[surface],
+                                   static_cast<local_index_t>(e)}});
+                ++i;
+            }
+        }
+    }
+    return result;
 }
 
 index_t UniqueEdgesInventory::nb_polygons(index_t edge) const {
     check(edge);
-    return nb_polygons_[edge];
+    return nb_polygons_[group_of_edge_[edge]];
 }
 
 bool UniqueEdgesInventory::is_boundary_edge(
@@ -330,15 +360,18 @@ bool UniqueEdgesInventory::is_boundary_edge(
     if (nb_polygons(edge) != 2) {
         return true;
     }
-    const auto entries = polygon_edges(edge);
-    const auto first = entries.front().surface;
+    const auto group = group_of_edge_[edge];
+    const auto begin = group_begin_[group];
+    const auto end = group_begin_[group + 1];
+    const auto first = surface_of(polygons_[begin]);
     const auto& reference = surfaces_[first];
     const auto nb_collections = relationships.nb_collections(reference);
-    for (const auto& entry : entries.subspan(1)) {
-        if (entry.surface == first) {
+    for (auto i = begin + 1; i < end; ++i) {
+        const auto surface = surface_of(polygons_[i]);
+        if (surface == first) {
             continue;
         }
-        const auto& other = surfaces_[entry.surface];
+        const auto& other = surfaces_[surface];
         if (relationships.nb_collections(other) != nb_collections) {
             return true;
         }
@@ -354,12 +387,14 @@ bool UniqueEdgesInventory::is_boundary_edge(
 SurfacesAroundEdge UniqueEdgesInventory::surfaces_around(
     const std::array<index_t, 2>& unique_vertices) const {
     SurfacesAroundEdge result;
-    const auto edge = edge_index(unique_vertices);
-    if (!edge) {
+    const auto [low, high] =
+        std::minmax(unique_vertices[0], unique_vertices[1]);
+    const auto group = low == high ? std::nullopt : find_group(low, high);
+    if (!group) {
         return result;
     }
-    for (const auto& entry : polygon_edges(*edge)) {
-        add_polygon_edges(result, surfaces_[entry.surface], 1);
+    for (auto i = group_begin_[*group]; i < group_begin_[*group + 1]; ++i) {
+        add_polygon_edges(result, surfaces_[surface_of(polygons_[i])], 1);
     }
     return result;
 }

@@ -23,7 +23,15 @@ struct InventoryPolygonEdge {
     // Index of the surface in UniqueEdgesInventory::surface().
     index_t surface;
     PolygonEdge polygon_edge;
+
+    friend bool operator==(const InventoryPolygonEdge& a,
+                           const InventoryPolygonEdge& b) {
+        return a.surface == b.surface && a.polygon_edge == b.polygon_edge;
+    }
 };
+
+// The polygon edges on one unique edge, in the order met.
+using InventoryPolygonEdges = absl::InlinedVector<InventoryPolygonEdge, 2>;
 
 // The surfaces around a unique edge with the number of their polygon edges
 // on it (2 for a surface lying on both sides), in the order met.
@@ -40,13 +48,20 @@ using SurfacesAroundEdge = absl::InlinedVector<std::pair<uuid, index_t>, 2>;
 // met, and the number of distinct polygons around it: polygons are
 // compared by the cycle of their unique vertices in either direction, so
 // two coincident polygons of two surfaces count once.
+//
+// A polygon edge is stored as its polygon alone, numbered over every
+// surface: 4 bytes, where a whole (surface, polygon, local edge) entry
+// would take 12. The local edge is found again, when asked for, among the
+// few edges of the polygon.
 class QUARN_CONVERSION_API UniqueEdgesInventory {
 public:
     // Builds an empty inventory.
     UniqueEdgesInventory();
 
     // Returns the number of unique edges.
-    index_t nb_edges() const { return static_cast<index_t>(edges_.size()); }
+    index_t nb_edges() const {
+        return static_cast<index_t>(group_of_edge_.size());
+    }
 
     // Returns the unique edge of two unique vertices, in either order.
     std::optional<index_t>
@@ -55,10 +70,10 @@ public:
     // Returns the unique vertices of a unique edge, smaller first. Throws
     // std::out_of_range ("absl::linked_hash_map::at") for an unknown edge,
     // as do the other queries by edge index.
-    const std::array<index_t, 2>& edge_vertices(index_t edge) const;
+    std::array<index_t, 2> edge_vertices(index_t edge) const;
 
     // Returns the polygon edges lying on a unique edge, in the order met.
-    absl::Span<const InventoryPolygonEdge> polygon_edges(index_t edge) const;
+    InventoryPolygonEdges polygon_edges(index_t edge) const;
 
     // Returns the number of distinct polygons around a unique edge.
     index_t nb_polygons(index_t edge) const;
@@ -80,19 +95,42 @@ public:
 private:
     friend class UniqueEdgesInventoryFiller;
 
+    // A group of polygon edges (see polygons_) with its smaller unique
+    // vertex.
+    struct Group {
+        index_t index;
+        index_t low;
+    };
+
     void check(index_t edge) const;
+    Group group_of(index_t edge) const;
+    // The group of a pair of distinct unique vertices, smaller first.
+    std::optional<index_t> find_group(index_t low, index_t high) const;
+    // Index in surfaces_ of the surface of a polygon numbered over all.
+    index_t surface_of(index_t polygon) const;
 
     std::vector<uuid> surfaces_;
-    std::vector<std::array<index_t, 2>> edges_;
-    // The unique edges whose smaller vertex is v, as (larger vertex, edge)
-    // sorted by larger vertex, are entries
-    // [low_offsets_[v], low_offsets_[v + 1]) of low_highs_.
-    std::vector<index_t> low_offsets_;
-    std::vector<std::array<index_t, 2>> low_highs_;
-    // The polygon edges of unique edge e are entries
-    // [polygon_edge_offsets_[e], polygon_edge_offsets_[e + 1]).
-    std::vector<index_t> polygon_edge_offsets_;
-    std::vector<InventoryPolygonEdge> polygon_edges_;
+    // Polygons of surface s are numbered from polygon_bases_[s] to
+    // polygon_bases_[s + 1] - 1 over all the surfaces.
+    std::vector<index_t> polygon_bases_;
+    // Polygon p owns the slots [offsets_[p], offsets_[p + 1]) of uniques_,
+    // the unique vertices of its vertices in order.
+    std::vector<index_t> offsets_;
+    std::vector<index_t> uniques_;
+    // The polygon edges on unique edge (low, high) form a group. Groups
+    // are sorted by low, then high; those on low are groups
+    // [low_groups_[low], low_groups_[low + 1]), group_high_ giving their
+    // high. Group g holds the polygons [group_begin_[g], group_begin_[g +
+    // 1]) of polygons_, in walk order: a polygon going twice along the
+    // edge is there twice.
+    std::vector<index_t> low_groups_;
+    std::vector<index_t> group_high_;
+    std::vector<index_t> group_begin_;
+    std::vector<index_t> polygons_;
+    // Unique edges are numbered in the order first met, groups by pair.
+    std::vector<index_t> edge_of_group_;
+    std::vector<index_t> group_of_edge_;
+    // Number of distinct polygons around each group.
     std::vector<index_t> nb_polygons_;
 };
 

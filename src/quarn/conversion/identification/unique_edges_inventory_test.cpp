@@ -31,13 +31,13 @@ void expect_surroundings_read_from_meshes(const Model& model) {
     for (index_t e = 0; e < inventory.nb_edges(); ++e) {
         const auto [low, high] = inventory.edge_vertices(e);
         const auto expected = sorted(inventory.surfaces_around({low, high}));
-        EXPECT_EQ(sorted(internal::surfaces_around_unique_edge(model,
-                                                               {low, high})),
-                  expected)
+        EXPECT_EQ(
+            sorted(internal::surfaces_around_unique_edge(model, {low, high})),
+            expected)
             << "edge " << low << "-" << high;
-        EXPECT_EQ(sorted(internal::surfaces_around_unique_edge(model,
-                                                               {high, low})),
-                  expected)
+        EXPECT_EQ(
+            sorted(internal::surfaces_around_unique_edge(model, {high, low})),
+            expected)
             << "edge " << high << "-" << low;
     }
     for (const auto& pair : {Pair{0, 0}, Pair{0, 99}}) {
@@ -158,6 +158,80 @@ TYPED_TEST(UniqueEdgesInventoryTest, BoundaryEdges) {
         EXPECT_EQ(inventory.is_boundary_edge(edge, model), test.boundary);
         expect_surroundings_read_from_meshes(model);
     }
+}
+
+// The inventory of a model, worked out the plain way: every polygon edge
+// in walk order, unique edges numbered as met.
+template <typename Model>
+struct PlainInventory {
+    explicit PlainInventory(const Model& model) {
+        index_t surface_index = 0;
+        for (const auto& surface : model.surfaces()) {
+            const auto& mesh = surface.mesh();
+            for (index_t p = 0; p < mesh.nb_polygons(); ++p) {
+                const auto size = mesh.nb_polygon_vertices(p);
+                for (local_index_t e = 0; e < size; ++e) {
+                    const auto ends = mesh.polygon_edge_vertices({p, e});
+                    const auto from =
+                        model.unique_vertex({surface.component_id(), ends[0]});
+                    const auto to =
+                        model.unique_vertex({surface.component_id(), ends[1]});
+                    if (from == to) {
+                        continue;
+                    }
+                    const Pair pair{std::min(from, to), std::max(from, to)};
+                    auto it = std::find(edges.begin(), edges.end(), pair);
+                    if (it == edges.end()) {
+                        edges.push_back(pair);
+                        polygon_edges.emplace_back();
+                        it = edges.end() - 1;
+                    }
+                    polygon_edges[it - edges.begin()].push_back(
+                        {surface_index, {p, e}});
+                }
+            }
+            ++surface_index;
+        }
+    }
+
+    std::vector<Pair> edges;
+    std::vector<std::vector<internal::InventoryPolygonEdge>> polygon_edges;
+};
+
+TYPED_TEST(UniqueEdgesInventoryTest, SameAsWorkedOutPlainly) {
+    testing::HandBuiltModel<TypeParam> fixture{9};
+    // Triangles, quads and a pentagon over three surfaces, one of them
+    // without polygons; a quad going twice along edges 0-1 and 0-2 (its
+    // vertices 0 and 2 share unique vertex 0); a triangle with a zero
+    // length edge; a quad coincident with one of another surface.
+    fixture.add_surface_on({{0, 1, 4}, {1, 2, 5, 4}, {4, 5, 8, 7, 3}});
+    fixture.add_surface({}, {});
+    fixture.add_surface({0, 1, 0, 2, 6, 6, 3}, {{0, 1, 2, 3}, {4, 5, 6}});
+    fixture.add_surface_on({{4, 5, 2, 1}, {7, 8, 6}});
+    const auto& model = fixture.model;
+    const PlainInventory<TypeParam> expected{model};
+    const auto inventory = compute_unique_edges_inventory(model);
+    ASSERT_EQ(inventory.nb_edges(), expected.edges.size());
+    for (index_t e = 0; e < inventory.nb_edges(); ++e) {
+        const auto [low, high] = expected.edges[e];
+        SCOPED_TRACE(::testing::Message() << "edge " << low << "-" << high);
+        EXPECT_EQ(inventory.edge_vertices(e), expected.edges[e]);
+        EXPECT_EQ(inventory.edge_index({high, low}), e);
+        const auto polygon_edges = inventory.polygon_edges(e);
+        EXPECT_EQ(std::vector<internal::InventoryPolygonEdge>(
+                      polygon_edges.begin(), polygon_edges.end()),
+                  expected.polygon_edges[e]);
+    }
+    const auto repeated = inventory.edge_index({0, 1}).value();
+    EXPECT_EQ(inventory.polygon_edges(repeated).size(), 3u);
+    EXPECT_EQ(inventory.nb_polygons(repeated), 2u);
+    EXPECT_EQ(inventory.nb_polygons(inventory.edge_index({4, 5}).value()), 2u)
+        << "the coincident quads count once";
+    EXPECT_FALSE(inventory.edge_index({0, 8}));
+    EXPECT_FALSE(inventory.edge_index({6, 6}));
+    EXPECT_THROW(inventory.edge_vertices(inventory.nb_edges()),
+                 std::out_of_range);
+    expect_surroundings_read_from_meshes(model);
 }
 
 TYPED_TEST(UniqueEdgesInventoryTest, ZeroLengthEdgesAndMissingVertices) {

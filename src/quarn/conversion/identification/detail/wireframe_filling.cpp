@@ -156,7 +156,7 @@ void add_surface_boundaries_to_wireframe(
         if (!inventory.is_boundary_edge(edge, model)) {
             continue;
         }
-        const auto& first = inventory.polygon_edges(edge).front();
+        const auto first = inventory.polygon_edges(edge).front();
         const auto& surface = model.surface(inventory.surface(first.surface));
         const auto ends =
             surface.mesh().polygon_edge_vertices(first.polygon_edge);
