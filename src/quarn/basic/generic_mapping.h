@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include <absl/types/span.h>
@@ -10,6 +11,7 @@
 #include <quarn/basic/compact_list.h>
 #include <quarn/basic/detail/mapping_codec.h>
 #include <quarn/basic/detail/mapping_table_view.h>
+#include <quarn/basic/detail/packed_key_table.h>
 #include <quarn/basic/linked_hash_map.h>
 
 namespace quarn {
@@ -20,17 +22,23 @@ namespace quarn {
 // An input or output erased and mapped again goes to the end.
 //
 // Mesh vertices and elements (keys that detail::DenseKey marks) are stored
-// packed, 8 bytes each, against a table of the components met: a mapping
-// of a large mesh then holds about 60 bytes a pair. Their lists and tables
-// are read decoded, by value; other keys are read in place, by reference.
+// packed, 8 bytes each, against a table of the components met, and their
+// side of the mapping is a detail::PackedKeyTable: a mapping of a large
+// mesh then holds about 32 bytes a pair. Their lists and tables are read
+// decoded, by value; other keys are read in place, by reference.
 template <typename From, typename To = From>
 class GenericMapping {
     using InputCodec = detail::MappingCodec<From>;
     using OutputCodec = detail::MappingCodec<To>;
     using StoredFrom = typename InputCodec::Stored;
     using StoredTo = typename OutputCodec::Stored;
-    using InputTable = LinkedHashMap<StoredFrom, typename OutputCodec::List>;
-    using OutputTable = LinkedHashMap<StoredTo, typename InputCodec::List>;
+    // A side keyed by packed keys keeps them in a PackedKeyTable.
+    template <typename Key, typename List>
+    using Table = std::conditional_t<std::is_same_v<Key, detail::PackedKey>,
+                                     detail::PackedKeyTable<List>,
+                                     LinkedHashMap<Key, List>>;
+    using InputTable = Table<StoredFrom, typename OutputCodec::List>;
+    using OutputTable = Table<StoredTo, typename InputCodec::List>;
     // Both sides stored as they are: tables and lists read in place.
     static constexpr bool IN_PLACE =
         !detail::DenseKey<From>::value && !detail::DenseKey<To>::value;
