@@ -19,7 +19,9 @@ namespace quarn {
 // insertion-ordered maps: each input to the list of its outputs, each
 // output to the list of its inputs. A list holds a value at most once and
 // keeps the order of mapping; an entry whose list becomes empty disappears.
-// An input or output erased and mapped again goes to the end.
+// An input or output erased and mapped again goes to the end. The views of
+// in2out_map() and out2in_map() and their iterators hold until the mapping
+// next changes.
 //
 // Mesh vertices and elements (keys that detail::DenseKey marks) are stored
 // packed, 8 bytes each, against a table of the components met, and their

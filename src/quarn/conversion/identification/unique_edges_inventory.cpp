@@ -346,6 +346,7 @@ InventoryPolygonEdges UniqueEdgesInventory::polygon_edges(index_t edge) const {
                 ++i;
             }
         }
+        i = next;
     }
     return result;
 }
