@@ -26,7 +26,7 @@ namespace quarn {
 // Mesh vertices and elements (keys that detail::DenseKey marks) are stored
 // packed, 8 bytes each, against a table of the components met, and their
 // side of the mapping is a detail::PackedKeyTable: a mapping of a large
-// mesh then holds about 32 bytes a pair. Their lists and tables are read
+// mesh then holds about 35 bytes a pair. Their lists and tables are read
 // decoded, by value; other keys are read in place, by reference.
 template <typename From, typename To = From>
 class GenericMapping {
