@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <ostream>
@@ -158,15 +159,8 @@ public:
     // Tells whether the list holds `vertices`, in the same order.
     friend bool operator==(const ComponentMeshVertices& list,
                            const std::vector<ComponentMeshVertex>& vertices) {
-        if (list.size() != vertices.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            if (!(list[i] == vertices[i])) {
-                return false;
-            }
-        }
-        return true;
+        return list.size() == vertices.size() &&
+               std::equal(list.begin(), list.end(), vertices.begin());
     }
 
 private:

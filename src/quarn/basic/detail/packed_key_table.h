@@ -242,14 +242,16 @@ private:
     List& list(slot_t slot) {
         return chunks_[slot >> CHUNK_BITS]->lists[slot & (CHUNK_SIZE - 1)];
     }
+    const std::uint64_t& erased_word(slot_t slot) const {
+        return chunks_[slot >> CHUNK_BITS]
+            ->erased[(slot & (CHUNK_SIZE - 1)) / WORD_BITS];
+    }
     std::uint64_t& erased_word(slot_t slot) {
         return chunks_[slot >> CHUNK_BITS]
             ->erased[(slot & (CHUNK_SIZE - 1)) / WORD_BITS];
     }
     bool is_erased(slot_t slot) const {
-        const auto word = chunks_[slot >> CHUNK_BITS]
-                              ->erased[(slot & (CHUNK_SIZE - 1)) / WORD_BITS];
-        return (word >> (slot % WORD_BITS) & 1) != 0;
+        return (erased_word(slot) >> (slot % WORD_BITS) & 1) != 0;
     }
     void set_erased(slot_t slot) {
         erased_word(slot) |= std::uint64_t{1} << (slot % WORD_BITS);

@@ -192,7 +192,7 @@ private:
             if (low == high) {
                 return;
             }
-            const auto group = *inventory.find_group(low, high);
+            const auto group = *inventory.find_group({low, high});
             auto& edge = inventory.edge_of_group_[group];
             if (edge == NO_ID) {
                 edge = static_cast<index_t>(inventory.group_of_edge_.size());
@@ -275,8 +275,11 @@ UniqueEdgesInventory::Group UniqueEdgesInventory::group_of(index_t edge) const {
     return {group, static_cast<index_t>(low)};
 }
 
-std::optional<index_t> UniqueEdgesInventory::find_group(index_t low,
-                                                        index_t high) const {
+std::optional<index_t> UniqueEdgesInventory::find_group(
+    const std::array<index_t, 2>& unique_vertices) const {
+    // A pair on one vertex finds nothing: a group's high exceeds its low.
+    const auto [low, high] =
+        std::minmax(unique_vertices[0], unique_vertices[1]);
     if (low + 1 >= low_groups_.size()) {
         return std::nullopt;
     }
@@ -301,12 +304,7 @@ index_t UniqueEdgesInventory::surface_of(index_t polygon) const {
 
 std::optional<index_t> UniqueEdgesInventory::edge_index(
     const std::array<index_t, 2>& unique_vertices) const {
-    const auto [low, high] =
-        std::minmax(unique_vertices[0], unique_vertices[1]);
-    if (low == high) {
-        return std::nullopt;
-    }
-    const auto group = find_group(low, high);
+    const auto group = find_group(unique_vertices);
     if (!group) {
         return std::nullopt;
     }
@@ -388,9 +386,7 @@ bool UniqueEdgesInventory::is_boundary_edge(
 SurfacesAroundEdge UniqueEdgesInventory::surfaces_around(
     const std::array<index_t, 2>& unique_vertices) const {
     SurfacesAroundEdge result;
-    const auto [low, high] =
-        std::minmax(unique_vertices[0], unique_vertices[1]);
-    const auto group = low == high ? std::nullopt : find_group(low, high);
+    const auto group = find_group(unique_vertices);
     if (!group) {
         return result;
     }

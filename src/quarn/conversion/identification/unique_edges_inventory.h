@@ -104,8 +104,9 @@ private:
 
     void check(index_t edge) const;
     Group group_of(index_t edge) const;
-    // The group of a pair of distinct unique vertices, smaller first.
-    std::optional<index_t> find_group(index_t low, index_t high) const;
+    // The group of a pair of unique vertices, in either order.
+    std::optional<index_t>
+    find_group(const std::array<index_t, 2>& unique_vertices) const;
     // Index in surfaces_ of the surface of a polygon numbered over all.
     index_t surface_of(index_t polygon) const;
 
