@@ -19,5 +19,6 @@ list(APPEND CONVERSION_TESTS
     from_elements/brep_topology_rebuilder_test.cpp
     from_elements/corners_lines_builder_test.cpp
     from_elements/solid_elements_conversion_test.cpp
+    from_elements/solid_facet_steps_test.cpp
     from_elements/surface_elements_conversion_test.cpp
 )
