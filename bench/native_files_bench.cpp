@@ -388,7 +388,8 @@ void BM_RefuseWideLayout(benchmark::State& state) {
         for (index_t facet = 0; facet < WIDE_SIZE; ++facet) {
             writer.write_u8(WIDE_SIZE);
             for (index_t k = 0; k < WIDE_SIZE; ++k) {
-                writer.write_u8(static_cast<std::uint8_t>((facet + k) % WIDE_SIZE));
+                writer.write_u8(
+                    static_cast<std::uint8_t>((facet + k) % WIDE_SIZE));
             }
         }
         std::vector<index_t> vertices(WIDE_SIZE);
@@ -405,7 +406,8 @@ void BM_RefuseWideLayout(benchmark::State& state) {
         writer.write_u32(0);
         writer.write_bool(false);
         writer.write_bool(false);
-        for (const auto* tag : {"MBND", "CCOL", "LCOL", "SCOL", "RELS", "UVTX"}) {
+        for (const auto* tag :
+             {"MBND", "CCOL", "LCOL", "SCOL", "RELS", "UVTX"}) {
             writer.write_tag(tag);
             writer.write_u32(0);
         }

@@ -101,9 +101,7 @@ void BM_RemoveBRepSegmentation(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(quarn::remove_brep_segmentation(brep));
         state.PauseTiming();
-        {
-            auto discarded = std::move(brep);
-        }
+        { auto discarded = std::move(brep); }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(

@@ -64,8 +64,8 @@ Point<3> place(const std::array<index_t, 3>& at) {
 void add_face_surface(quarn::BRep& brep, quarn::BRepBuilder& builder,
                       Lattice& lattice, index_t axis, index_t level,
                       std::array<index_t, 2> u, std::array<index_t, 2> v) {
-    const auto id = builder.add_surface(
-        quarn::MeshImpl{"OpenQuarnTriangulatedSurface3D"});
+    const auto id =
+        builder.add_surface(quarn::MeshImpl{"OpenQuarnTriangulatedSurface3D"});
     const auto component = brep.surface(id).component_id();
     auto mesh = builder.surface_mesh_builder(id);
     const auto at = [axis, level](index_t a, index_t b) {
@@ -86,8 +86,8 @@ void add_face_surface(quarn::BRep& brep, quarn::BRepBuilder& builder,
     for (index_t b = 0; b + v[0] < v[1]; ++b) {
         for (index_t a = 0; a + u[0] < u[1]; ++a) {
             const auto corner = b * width + a;
-            mesh->create_polygon(std::array<index_t, 3>{
-                corner, corner + 1, corner + width + 1});
+            mesh->create_polygon(
+                std::array<index_t, 3>{corner, corner + 1, corner + width + 1});
             mesh->create_polygon(std::array<index_t, 3>{
                 corner, corner + width + 1, corner + width});
         }
@@ -96,9 +96,8 @@ void add_face_surface(quarn::BRep& brep, quarn::BRepBuilder& builder,
 }
 
 // Adds a line along `axis` from `start`, `length` lattice steps long.
-void add_line(quarn::BRep& brep, quarn::BRepBuilder& builder,
-              Lattice& lattice, index_t axis, std::array<index_t, 3> start,
-              index_t length) {
+void add_line(quarn::BRep& brep, quarn::BRepBuilder& builder, Lattice& lattice,
+              index_t axis, std::array<index_t, 3> start, index_t length) {
     const auto id = builder.add_line();
     const auto component = brep.line(id).component_id();
     auto mesh = builder.line_mesh_builder(id);
@@ -177,10 +176,10 @@ protected:
             for (index_t e = 0; e < mesh.nb_edges(); ++e) {
                 const auto& ends = mesh.edge_vertices(e);
                 const auto edge =
-                    find_or_create_edge({brep_.unique_vertex({id, ends[0]}),
-                                         brep_.unique_vertex({id, ends[1]})},
-                                        {mesh.point(ends[0]),
-                                         mesh.point(ends[1])})
+                    find_or_create_edge(
+                        {brep_.unique_vertex({id, ends[0]}),
+                         brep_.unique_vertex({id, ends[1]})},
+                        {mesh.point(ends[0]), mesh.point(ends[1])})
                         .second;
                 declare_line_edge(edge, line.id(), e);
             }
@@ -249,7 +248,9 @@ void identify(benchmark::State& state, bool with_corners_lines) {
     quarn::bench::set_triangle_counters(state, nb_triangles);
 }
 
-void BM_IdentifySurfaces(benchmark::State& state) { identify(state, false); }
+void BM_IdentifySurfaces(benchmark::State& state) {
+    identify(state, false);
+}
 BENCHMARK(BM_IdentifySurfaces)
     ->ArgNames({"side", "input"})
     ->ArgsProduct({{8, 26}, {0, 1, 2}})

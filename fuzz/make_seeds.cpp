@@ -47,10 +47,12 @@ std::string saved(const Model& model) {
 // kind native files know.
 void add_attributes(quarn::AttributeManager& attributes) {
     using namespace quarn;
-    attributes.find_or_create_attribute<VariableAttribute, double>("height", 1.5)
+    attributes
+        .find_or_create_attribute<VariableAttribute, double>("height", 1.5)
         ->set_value(0, -2.);
-    attributes.find_or_create_attribute<VariableAttribute, std::string>(
-                  "label", "none")
+    attributes
+        .find_or_create_attribute<VariableAttribute, std::string>("label",
+                                                                  "none")
         ->set_value(1, "top \xe2\x88\x9e");
     attributes
         .find_or_create_attribute<VariableAttribute, std::vector<index_t>>(
@@ -60,15 +62,15 @@ void add_attributes(quarn::AttributeManager& attributes) {
         .find_or_create_attribute<VariableAttribute, std::array<double, 3>>(
             "normal", {0, 0, 1});
     attributes.find_or_create_attribute<VariableAttribute, uuid>("owner",
-                                                                  uuid{});
+                                                                 uuid{});
     attributes.find_or_create_attribute<SparseAttribute, int>("rank", -1)
         ->set_value(1, 7);
     attributes.find_or_create_attribute<SparseAttribute, bool>("flag", false)
         ->set_value(0, true);
     attributes.find_or_create_attribute<ConstantAttribute, float>("scale",
-                                                                   2.5f);
-    attributes.find_or_create_attribute<ConstantAttribute, index_t>(
-        "region", 4);
+                                                                  2.5f);
+    attributes.find_or_create_attribute<ConstantAttribute, index_t>("region",
+                                                                    4);
     attributes
         .find_or_create_attribute<VariableAttribute, std::array<double, 2>>(
             "uv", {0.5, 0.5});
@@ -106,7 +108,8 @@ Model rich_model() {
         quarn::concat("OpenQuarnTriangulatedSurface", dim, "D")};
     const auto s0 = fixtures::add_surface(model, builder, points,
                                           {{0, 1, 2}, {0, 2, 3}}, &triangles);
-    const auto s1 = fixtures::add_surface(model, builder, points, {{1, 4, 2, 3}});
+    const auto s1 =
+        fixtures::add_surface(model, builder, points, {{1, 4, 2, 3}});
     builder.set_surface_active(s1, false);
     auto& mesh = model.modifiable_surface(s0).get_modifiable_mesh();
     mesh.enable_edges();
@@ -134,7 +137,8 @@ Model rich_model() {
                                             model.corner_collection(corners));
     builder.add_line_in_line_collection(line1, model.line_collection(lines));
     if constexpr (dim == 2) {
-        builder.add_item_in_model_boundary(line1, model.model_boundary(boundary));
+        builder.add_item_in_model_boundary(line1,
+                                           model.model_boundary(boundary));
     } else {
         builder.add_item_in_model_boundary(model.surface(s0),
                                            model.model_boundary(boundary));
@@ -262,9 +266,9 @@ int main(int argc, char** argv) {
     auto with_bad_polygon = points;
     with_bad_polygon.insert(with_bad_polygon.end(), {0x06, 0x07, 0x16});
     triangles.push_back({17, 17, 18});
-    write(conversions, "bad_polygon_and_split",
-          encode_surface_elements(0, with_bad_polygon, triangles, {},
-                                  {{5, 10}}));
+    write(
+        conversions, "bad_polygon_and_split",
+        encode_surface_elements(0, with_bad_polygon, triangles, {}, {{5, 10}}));
     std::cout << "seeds written to " << root.string() << std::endl;
     return 0;
 }

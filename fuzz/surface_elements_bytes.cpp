@@ -43,10 +43,11 @@ std::unique_ptr<quarn::SurfaceMesh<2>> decode_mesh(Bytes& bytes) {
     if (points.empty()) {
         polygons.clear();
     }
-    auto mesh = (flags & TRIANGULATED) != 0 && triangles_only
-                    ? std::unique_ptr<quarn::SurfaceMesh<2>>{
-                          quarn::TriangulatedSurface<2>::create()}
-                    : quarn::SurfaceMesh<2>::create();
+    auto mesh =
+        (flags & TRIANGULATED) != 0 && triangles_only
+            ? std::unique_ptr<quarn::SurfaceMesh<2>>{quarn::TriangulatedSurface<
+                  2>::create()}
+            : quarn::SurfaceMesh<2>::create();
     auto builder = quarn::SurfaceMeshBuilder<2>::create(*mesh);
     for (const auto& point : points) {
         builder->create_point(point);

@@ -89,8 +89,8 @@ private:
             }
             current_.points.insert(current_.points.end(), points.begin(),
                                    points.end());
-        } else if (kind != "vt" && kind != "vn" && kind != "g" &&
-                   kind != "s" && kind != "usemtl" && kind != "mtllib") {
+        } else if (kind != "vt" && kind != "vn" && kind != "g" && kind != "s" &&
+                   kind != "usemtl" && kind != "mtllib") {
             throw error("unknown statement '" + kind + "'");
         }
     }
@@ -148,10 +148,9 @@ private:
             return;
         }
         if (kinds > 1) {
-            throw ObjMeshesError(name_ + ":" +
-                                 std::to_string(object.first_line) +
-                                 ": object '" + object.name +
-                                 "' mixes polygons, chains and points");
+            throw ObjMeshesError(
+                name_ + ":" + std::to_string(object.first_line) + ": object '" +
+                object.name + "' mixes polygons, chains and points");
         }
         if (!object.polygons.empty()) {
             meshes_.surfaces.push_back(surface(object));
@@ -303,9 +302,8 @@ void print_summary(const MeshesConversion<BRep>& result,
         << meshes.curves.size() << " curves, " << meshes.surfaces.size()
         << " surfaces\n";
     out << "BRep: " << brep.nb_corners() << " corners, " << brep.nb_lines()
-        << " lines, " << brep.nb_surfaces() << " surfaces, "
-        << brep.nb_blocks() << " blocks, " << brep.nb_model_boundaries()
-        << " model boundaries\n";
+        << " lines, " << brep.nb_surfaces() << " surfaces, " << brep.nb_blocks()
+        << " blocks, " << brep.nb_model_boundaries() << " model boundaries\n";
     for (const auto& block : brep.blocks()) {
         out << labels.block(block) << ": bounded by";
         for (const auto& surface : brep.boundaries(block)) {
@@ -327,8 +325,8 @@ void print_summary(const MeshesConversion<BRep>& result,
         out << "\n";
     }
     for (const auto& surface : brep.surfaces()) {
-        out << labels.surface(surface) << ": "
-            << surface.mesh().nb_polygons() << " polygons, bounded by";
+        out << labels.surface(surface) << ": " << surface.mesh().nb_polygons()
+            << " polygons, bounded by";
         for (const auto& line : brep.boundaries(surface)) {
             out << " [" << labels.line(line) << "]";
         }
@@ -358,8 +356,8 @@ ObjMeshes read_obj_meshes(std::istream& stream, std::string_view name) {
     return ObjMeshesReader{stream, name}.read();
 }
 
-int run_quarn_brep(const std::vector<std::string>& arguments,
-                   std::ostream& out, std::ostream& err) {
+int run_quarn_brep(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
     if (arguments.size() != 1) {
         err << "usage: quarn-brep <meshes.obj>\n";
         return 2;

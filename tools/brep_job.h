@@ -49,7 +49,7 @@ ObjMeshes read_obj_meshes(std::istream& stream, std::string_view name);
 // components of the mappings. Problems go to `err`. Returns the exit
 // status: 0 on success, 1 on a bad input or conversion failure, 2 on a
 // usage error.
-int run_quarn_brep(const std::vector<std::string>& arguments,
-                   std::ostream& out, std::ostream& err);
+int run_quarn_brep(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err);
 } // namespace tools
 } // namespace quarn

@@ -38,8 +38,8 @@ TEST(QuarnBRep, SampleGivesTwoBlocksSharingAFace) {
     for (auto at = out.find("bounded by"); at != std::string::npos;
          at = out.find("bounded by", at + 1)) {
         const auto end = out.find('\n', at);
-        shared += out.substr(at, end - at).find("'shared_x1'") !=
-                  std::string::npos;
+        shared +=
+            out.substr(at, end - at).find("'shared_x1'") != std::string::npos;
     }
     EXPECT_EQ(shared, 2u);
     EXPECT_NE(out.find("mappings (added / unchanged / removed): Corner 12/0/0; "

@@ -129,9 +129,8 @@ public:
         section.mesh->enable_edges();
         for (const auto& chain : lines_) {
             for (std::size_t k = 1; k < chain.vertices.size(); ++k) {
-                section.line_edges.push_back(
-                    line_edge(*section.mesh, chain.vertices[k - 1],
-                              chain.vertices[k]));
+                section.line_edges.push_back(line_edge(
+                    *section.mesh, chain.vertices[k - 1], chain.vertices[k]));
             }
         }
         for (const auto& corner : corners_) {
@@ -170,7 +169,7 @@ private:
         }
         if (!std::isfinite(value)) {
             fail(quarn::concat("coordinate \"", token,
-                              "\" is not a finite number"));
+                               "\" is not a finite number"));
         }
         return value;
     }
@@ -178,7 +177,7 @@ private:
     void read_vertex(const std::vector<std::string_view>& arguments) {
         if (arguments.size() < 2 || arguments.size() > 3) {
             fail(quarn::concat("a vertex has 2 or 3 coordinates, got ",
-                              arguments.size()));
+                               arguments.size()));
         }
         std::array<double, 2> coordinates{};
         for (std::size_t k = 0; k < arguments.size(); ++k) {
@@ -206,23 +205,21 @@ private:
         }
         // The texture index may be left out between two slashes only.
         const bool valid_rest =
-            parts.size() <= 3 &&
-            (parts.size() < 2 || all_digits(parts[1])) &&
+            parts.size() <= 3 && (parts.size() < 2 || all_digits(parts[1])) &&
             (parts.size() != 2 || !parts[1].empty()) &&
-            (parts.size() != 3 ||
-             (!parts[2].empty() && all_digits(parts[2])));
+            (parts.size() != 3 || (!parts[2].empty() && all_digits(parts[2])));
         const auto vertex = parts[0];
         if (!vertex.empty() && vertex[0] == '-' && vertex.size() > 1 &&
             all_digits(vertex.substr(1))) {
             fail(quarn::concat("relative index \"", token,
-                              "\" is not supported: indices count from 1"));
+                               "\" is not supported: indices count from 1"));
         }
         if (!valid_rest || vertex.empty() || !all_digits(vertex)) {
             fail(quarn::concat("expected an index, got \"", token, "\""));
         }
         std::uint64_t value = 0;
-        const auto [end, error] =
-            std::from_chars(vertex.data(), vertex.data() + vertex.size(), value);
+        const auto [end, error] = std::from_chars(
+            vertex.data(), vertex.data() + vertex.size(), value);
         (void)end;
         if (error == std::errc::result_out_of_range) {
             fail(quarn::concat("vertex ", vertex, " does not exist"));
@@ -245,7 +242,7 @@ private:
     void read_polygon(const std::vector<std::string_view>& arguments) {
         if (arguments.size() < 3 || arguments.size() > MAX_POLYGON_SIZE) {
             fail(quarn::concat("a polygon has 3 to ", MAX_POLYGON_SIZE,
-                              " vertices, got ", arguments.size()));
+                               " vertices, got ", arguments.size()));
         }
         polygons_.push_back({read_indices(arguments), line_});
     }
@@ -253,7 +250,7 @@ private:
     void read_line(const std::vector<std::string_view>& arguments) {
         if (arguments.size() < 2) {
             fail(quarn::concat("a line needs at least 2 vertices, got ",
-                              arguments.size()));
+                               arguments.size()));
         }
         lines_.push_back({read_indices(arguments), line_});
     }
@@ -265,7 +262,7 @@ private:
              static_cast<index_t>(to.value - 1)});
         if (!edge || from.value == to.value) {
             fail_at(from.line, quarn::concat("no polygon edge joins vertices ",
-                                            from.value, " and ", to.value));
+                                             from.value, " and ", to.value));
         }
         return *edge;
     }

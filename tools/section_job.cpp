@@ -74,12 +74,14 @@ void print_summary(const quarn::Section& section, std::ostream& out) {
 std::string conversion_failure(const quarn::tools::ObjSection& input,
                                const std::string& path,
                                const quarn::OpenQuarnException& error) {
-    constexpr std::string_view CUT_FAILURE = "[split_single_edge_lines] Polygon";
+    constexpr std::string_view CUT_FAILURE =
+        "[split_single_edge_lines] Polygon";
     const auto polygon = quarn::untriangulable_polygon(*input.mesh);
     if (polygon && std::string_view{error.what()}.rfind(CUT_FAILURE, 0) == 0) {
         std::string vertices;
         for (const auto vertex : input.mesh->polygon_vertices(*polygon)) {
-            vertices += (vertices.empty() ? "" : " ") + std::to_string(vertex + 1);
+            vertices +=
+                (vertices.empty() ? "" : " ") + std::to_string(vertex + 1);
         }
         return path + ":" + std::to_string(input.polygon_lines[*polygon]) +
                ": polygon " + std::to_string(*polygon + 1) + " (vertices " +
@@ -88,8 +90,9 @@ std::string conversion_failure(const quarn::tools::ObjSection& input,
                "area or crosses itself, and splitting a line made of one "
                "edge needs every polygon cut";
     }
-    return path + ": the conversion failed (vertices and polygons counted "
-                  "from 0): " +
+    return path +
+           ": the conversion failed (vertices and polygons counted "
+           "from 0): " +
            error.what();
 }
 } // namespace
@@ -111,9 +114,9 @@ int run_quarn_section(const std::vector<std::string>& arguments,
         return 1;
     }
     out << "input: " << input.mesh->nb_vertices() << " vertices, "
-        << input.mesh->nb_polygons() << " polygons, "
-        << input.line_edges.size() << " line edges, "
-        << input.corner_vertices.size() << " corner vertices\n";
+        << input.mesh->nb_polygons() << " polygons, " << input.line_edges.size()
+        << " line edges, " << input.corner_vertices.size()
+        << " corner vertices\n";
     try {
         const auto result = convert_surface_elements_into_section(
             *input.mesh, input.corner_vertices, input.line_edges);

@@ -73,8 +73,9 @@ protected:
     }
 
     void SetUp() override {
-        folder_ = fs::path{::testing::TempDir()} /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ =
+            fs::path{::testing::TempDir()} /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(folder_);
     }
 
@@ -93,7 +94,8 @@ TEST_F(SectionJobTest, MalformedFiles) {
     } cases[] = {
         {"index past 32 bits", std::string{TRIANGLE} + "f 1 2 4294967299\n",
          ":4: vertex 4294967299 does not exist: the file has 3 vertices"},
-        {"index of the invalid value", std::string{TRIANGLE} + "f 1 2 4294967296\n",
+        {"index of the invalid value",
+         std::string{TRIANGLE} + "f 1 2 4294967296\n",
          ":4: vertex 4294967296 does not exist"},
         {"index beyond 64 bits",
          std::string{TRIANGLE} + "f 1 2 99999999999999999999999\n",
@@ -121,7 +123,8 @@ TEST_F(SectionJobTest, MalformedFiles) {
          ":5: a \"p\" statement needs at least one vertex"},
         {"polygon of two vertices", std::string{TRIANGLE} + "f 1 2\n",
          ":4: a polygon has 3 to 255 vertices, got 2"},
-        {"one coordinate", "v 1\n", ":1: a vertex has 2 or 3 coordinates, got 1"},
+        {"one coordinate", "v 1\n",
+         ":1: a vertex has 2 or 3 coordinates, got 1"},
         {"NaN coordinate", "v 1 nan\n",
          ":1: coordinate \"nan\" is not a finite number"},
         {"huge coordinate", "v 1e999 0\n",
@@ -158,12 +161,18 @@ TEST_F(SectionJobTest, MissingOrUnreadableFileAndUsage) {
         int code;
         std::string message;
     } cases[] = {
-        {"directory", {folder_.string()}, 1,
+        {"directory",
+         {folder_.string()},
+         1,
          "quarn-section: " + folder_.string() + ": is a directory"},
-        {"missing file", {missing}, 1,
+        {"missing file",
+         {missing},
+         1,
          "quarn-section: " + missing + ": cannot be opened"},
         {"no argument", {}, 2, "usage: quarn-section <mesh.obj>"},
-        {"two arguments", {missing, missing}, 2,
+        {"two arguments",
+         {missing, missing},
+         2,
          "usage: quarn-section <mesh.obj>"},
     };
     for (const auto& test : cases) {

@@ -68,9 +68,7 @@ public:
     bool empty() const { return size_ == 0; }
 
     T* data() { return on_heap() ? heap().values : inline_value(); }
-    const T* data() const {
-        return on_heap() ? heap().values : inline_value();
-    }
+    const T* data() const { return on_heap() ? heap().values : inline_value(); }
 
     iterator begin() { return data(); }
     iterator end() { return data() + size_; }

@@ -113,8 +113,7 @@ index_t MeshPointsBuilder<dimension>::create_points(
     }
     const auto first =
         vertices_.create_vertices(static_cast<index_t>(points.size()));
-    std::copy(points.begin(), points.end(),
-              points_.points_.begin() + first);
+    std::copy(points.begin(), points.end(), points_.points_.begin() + first);
     return first;
 }
 

@@ -67,11 +67,10 @@ private:
                                              tables.adjacent_edges[first + e]};
                     const bool wanted =
                         reversed_[polygon] !=
-                        runs_alike(edge,
-                                   tables.edge_vertices(polygon, edge.edge_id),
-                                   across,
-                                   tables.edge_vertices(adjacent,
-                                                        across.edge_id));
+                        runs_alike(
+                            edge, tables.edge_vertices(polygon, edge.edge_id),
+                            across,
+                            tables.edge_vertices(adjacent, across.edge_id));
                     if (!visited_[adjacent]) {
                         visited_[adjacent] = true;
                         reversed_[adjacent] = wanted;

@@ -56,8 +56,8 @@ TEST(ExtractSolidPolyhedra, KeepsTheirVerticesAdjacencyAndAttributes) {
         }
     }
     EXPECT_EQ(nb_adjacent, 2u);
-    const auto region = mesh.polyhedron_attribute_manager()
-                            .find_attribute<double>("region");
+    const auto region =
+        mesh.polyhedron_attribute_manager().find_attribute<double>("region");
     ASSERT_TRUE(region);
     EXPECT_EQ(region->value(0), 12.);
     EXPECT_EQ(region->value(1), 11.);

@@ -383,16 +383,22 @@ TYPED_TEST(SurfaceMeshTest, BulkCreationRefusesBadInputWithoutChange) {
         {[&] { builder.create_polygons({}, {}); },
          "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0 to "
          "the 0 vertices given"},
-        {[&] { builder.create_polygons(Offsets{1, 3}, {0, 1, 2}); },
+        {[&] {
+             builder.create_polygons(Offsets{1, 3}, {0, 1, 2});
+         },
          "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0"},
-        {[&] { builder.create_polygons(Offsets{0, 3}, {0, 1, 2, 3}); },
+        {[&] {
+             builder.create_polygons(Offsets{0, 3}, {0, 1, 2, 3});
+         },
          "[SurfaceMeshBuilder::create_polygons] Offsets must run from 0 to "
          "the 4 vertices given"},
         {[&] {
              builder.create_polygons(Offsets{0, 4, 3, 6}, {0, 1, 2, 3, 4, 5});
          },
          "[SurfaceMeshBuilder::create_polygons] Offsets decrease at polygon 1"},
-        {[&] { builder.create_polygons(Offsets{0, 3, 5}, {0, 1, 2, 3, 4}); },
+        {[&] {
+             builder.create_polygons(Offsets{0, 3, 5}, {0, 1, 2, 3, 4});
+         },
          "[SurfaceMeshBuilder::create_polygons] A polygon has 3 to 255 "
          "vertices, got 2"},
         {[&] {

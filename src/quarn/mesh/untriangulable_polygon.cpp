@@ -10,8 +10,7 @@ namespace quarn {
 template <index_t dimension>
 std::optional<index_t>
 untriangulable_polygon(const SurfaceMesh<dimension>& mesh) {
-    if (dynamic_cast<const TriangulatedSurface<dimension>*>(&mesh) !=
-        nullptr) {
+    if (dynamic_cast<const TriangulatedSurface<dimension>*>(&mesh) != nullptr) {
         return std::nullopt;
     }
     // Triangles are kept as they are by the cutting below, so a repeated

@@ -27,12 +27,11 @@ TEST(UntriangulablePolygon, NamesThePolygonThatStopsTheCopy) {
         {"triangle repeating a vertex", {}, {{4, 4, 1}}, 2},
         {"quad repeating a vertex", {}, {{4, 2, 2, 1}}, 2},
         {"collinear quad", {{4, 0}, {5, 0}, {6, 0}, {7, 0}}, {{5, 6, 7, 8}}, 2},
-        {"bow tie",
-         {{4, 0}, {6, 0}, {4, 2}, {7, 3}},
-         {{5, 6, 7, 8}},
-         2},
+        {"bow tie", {{4, 0}, {6, 0}, {4, 2}, {7, 3}}, {{5, 6, 7, 8}}, 2},
         // A thin but real triangle is copied as it is.
-        {"collinear triangle", {{4, 0}, {5, 0}, {6, 0}}, {{5, 6, 7}},
+        {"collinear triangle",
+         {{4, 0}, {5, 0}, {6, 0}},
+         {{5, 6, 7}},
          std::nullopt},
         // The first of two bad polygons, whatever makes each bad.
         {"bow tie before a repeated vertex",

@@ -510,8 +510,8 @@ TYPED_TEST(NativeFilesTest, RelationsNoModelCanHaveAreRefused) {
         if constexpr (dim == 3) {
             builder.add_block();
         }
-        ids.boundary = model.model_boundary(builder.add_model_boundary())
-                           .component_id();
+        ids.boundary =
+            model.model_boundary(builder.add_model_boundary()).component_id();
         ids.collection =
             model.corner_collection(builder.add_corner_collection())
                 .component_id();
@@ -524,8 +524,7 @@ TYPED_TEST(NativeFilesTest, RelationsNoModelCanHaveAreRefused) {
             EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
             EXPECT_EQ(std::string{e.what()}.rfind(
                           concat("[", this->load_name(), "] Cannot load \"",
-                                 this->path, "\": [read_model] ",
-                                 test.message),
+                                 this->path, "\": [read_model] ", test.message),
                           0),
                       0u)
                 << e.what();

@@ -103,7 +103,7 @@ TEST(RepairNonManifoldVertices, ConstModelOverloadEditsThroughBuilder) {
     // hanging on the second: the fan of triangle 0 keeps vertex 0, the fan
     // of the two others gets the copy.
     const std::vector<Point<2>> points{
-        Point<2>({0., 0.}),  Point<2>({1., 0.}),   Point<2>({0., 1.}),
+        Point<2>({0., 0.}),  Point<2>({1., 0.}),  Point<2>({0., 1.}),
         Point<2>({-1., 0.}), Point<2>({0., -1.}), Point<2>({-1., -1.})};
     Section section;
     SectionBuilder builder{section};

@@ -76,9 +76,8 @@ TEST(ConversionBinding, MovingModelOutLeavesAnEmptyUsableModel) {
     const auto corner_id = corner->id();
     Reported reported;
 
-    auto changed =
-        python::moving_model_out(&add_line, reporting_to(reported))(section,
-                                                                     30.);
+    auto changed = python::moving_model_out(&add_line, reporting_to(reported))(
+        section, 30.);
 
     EXPECT_EQ(changed.nb_lines(), 1u) << "the operation ran";
     EXPECT_EQ(changed.nb_corners(), 2u);
@@ -103,14 +102,16 @@ TEST(ConversionBinding, MovingModelOutReportsWhatTheOperationFreed) {
         const auto& kept = section.corners()[1];
         const auto& remeshed = section.lines()[0];
         const std::set<const void*> freed{
-            &removed, &removed.mesh(),
-            &removed.mesh().vertex_attribute_manager(), &remeshed.mesh(),
+            &removed,
+            &removed.mesh(),
+            &removed.mesh().vertex_attribute_manager(),
+            &remeshed.mesh(),
             &remeshed.mesh().vertex_attribute_manager(),
             &remeshed.mesh().edge_attribute_manager()};
         const std::set<const void*> alive{&kept, &kept.mesh(), &remeshed};
         Reported reported;
-        const auto operation =
-            python::moving_model_out(&remove_and_remesh, reporting_to(reported));
+        const auto operation = python::moving_model_out(&remove_and_remesh,
+                                                        reporting_to(reported));
 
         if (fail) {
             EXPECT_THROW(operation(section, true), std::runtime_error);

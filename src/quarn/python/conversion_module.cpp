@@ -98,8 +98,8 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                  throw py::error_already_set();
              })
         .def("__repr__", [](py::handle) {
-            return std::string{"<detached model object: "} +
-                   DETACHED_MESSAGE + ">";
+            return std::string{"<detached model object: "} + DETACHED_MESSAGE +
+                   ">";
         });
 
     module.def("convert_meshes_into_section",
@@ -108,10 +108,9 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                returning_model(&convert_surface_elements_into_section));
     module.def("convert_surface_into_section_from_attribute",
                [](SurfaceMesh<2>& surface, std::string_view attribute_name) {
-                   return std::move(
-                       convert_surface_into_section_from_attribute(
-                           surface, attribute_name)
-                           .section);
+                   return std::move(convert_surface_into_section_from_attribute(
+                                        surface, attribute_name)
+                                        .section);
                });
     module.def("convert_meshes_into_brep",
                returning_model(&convert_meshes_into_brep));

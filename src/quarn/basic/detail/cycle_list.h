@@ -66,15 +66,14 @@ public:
             ++bits;
         }
         // A stray vertex number (NO_ID) would make the buckets huge.
-        const bool by_vertex =
-            nb_first_vertices > 0 &&
-            nb_first_vertices <= 4 * std::size_t{nb} + 1024;
+        const bool by_vertex = nb_first_vertices > 0 &&
+                               nb_first_vertices <= 4 * std::size_t{nb} + 1024;
         const std::size_t nb_buckets =
             by_vertex ? nb_first_vertices : std::size_t{1} << bits;
         const auto bucket_of = [&](index_t c) {
-            return by_vertex ? std::size_t{first_vertex(c)}
-                             : static_cast<std::size_t>(hashes[c] >>
-                                                        (64 - bits));
+            return by_vertex
+                       ? std::size_t{first_vertex(c)}
+                       : static_cast<std::size_t>(hashes[c] >> (64 - bits));
         };
         std::vector<index_t> offsets(nb_buckets + 1, 0);
         for (index_t c = 0; c < nb; ++c) {

@@ -12,16 +12,15 @@ namespace quarn {
 namespace detail {
 std::shared_ptr<AttributeBase>
 find_region_attribute(const AttributeManager& manager, std::string_view name,
-                      std::string_view operation,
-                      std::string_view not_found) {
+                      std::string_view operation, std::string_view not_found) {
     std::shared_ptr<AttributeBase> attribute;
     {
         std::shared_lock<std::shared_mutex> lock{manager.mutex()};
         attribute = manager.find_attribute_base(name);
     }
     if (!attribute) {
-        throw QuarnConversionModelException(
-            {}, ExceptionKind::INVALID_INPUT, std::string{not_found});
+        throw QuarnConversionModelException({}, ExceptionKind::INVALID_INPUT,
+                                            std::string{not_found});
     }
     if (!attribute->is_genericable()) {
         throw QuarnConversionModelException(

@@ -61,10 +61,10 @@ TEST(SurfaceFacetsFromAttribute, SharedFacetOnceWhenValuesDiffer) {
             continue;
         }
         ASSERT_EQ(facets.size(), 1u);
-        EXPECT_EQ(facets[0], solid->facets()
-                                 .facet_from_vertices(
-                                     std::vector<index_t>{1, 2, 3})
-                                 .value());
+        EXPECT_EQ(facets[0],
+                  solid->facets()
+                      .facet_from_vertices(std::vector<index_t>{1, 2, 3})
+                      .value());
     }
 }
 
@@ -90,8 +90,7 @@ TEST(SurfaceFacetsFromAttribute, RegionGridGivesTheWallsBetweenRegions) {
     }
     for (const auto& [axis, value, other_axis, low] :
          {std::tuple{0, 2., 1, 1.}, std::tuple{1, 1., 0, 2.}}) {
-        for (const auto facet :
-             testing::facets_in_plane(*solid, axis, value)) {
+        for (const auto facet : testing::facets_in_plane(*solid, axis, value)) {
             bool inside = true;
             for (const auto v : solid->facets().facet_vertices(facet)) {
                 inside = inside && solid->point(v).value(other_axis) >= low;

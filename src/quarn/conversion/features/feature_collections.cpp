@@ -168,23 +168,24 @@ template QUARN_CONVERSION_API uuid add_named_collection<Section>(
     ModelBuilder<Section>&, const ComponentType&, std::string_view);
 template QUARN_CONVERSION_API void
 add_in_collection<Section>(ModelBuilder<Section>&, const ComponentType&,
-                       const std::vector<uuid>&, const uuid&);
+                           const std::vector<uuid>&, const uuid&);
 template QUARN_CONVERSION_API std::vector<uuid>
 named_collection_items<Section>(const Section&, const ComponentType&,
-                            std::string_view);
+                                std::string_view);
 template QUARN_CONVERSION_API ComponentsPerType
-remove_named_collections<Section>(Section&, ModelBuilder<Section>&, std::string_view,
-                              const std::vector<ComponentType>&);
+remove_named_collections<Section>(Section&, ModelBuilder<Section>&,
+                                  std::string_view,
+                                  const std::vector<ComponentType>&);
 template QUARN_CONVERSION_API uuid add_named_collection<BRep>(
     ModelBuilder<BRep>&, const ComponentType&, std::string_view);
 template QUARN_CONVERSION_API void
 add_in_collection<BRep>(ModelBuilder<BRep>&, const ComponentType&,
-                       const std::vector<uuid>&, const uuid&);
+                        const std::vector<uuid>&, const uuid&);
 template QUARN_CONVERSION_API std::vector<uuid>
 named_collection_items<BRep>(const BRep&, const ComponentType&,
-                            std::string_view);
+                             std::string_view);
 template QUARN_CONVERSION_API ComponentsPerType
 remove_named_collections<BRep>(BRep&, ModelBuilder<BRep>&, std::string_view,
-                              const std::vector<ComponentType>&);
+                               const std::vector<ComponentType>&);
 } // namespace internal
 } // namespace quarn

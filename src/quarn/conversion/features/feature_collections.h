@@ -47,10 +47,9 @@ named_collection_items(const Model& model, const ComponentType& item_type,
 // sits in several such collections; collections of any other name and
 // their items stay. Returns the removed items per type, in removal order.
 template <typename Model>
-QUARN_CONVERSION_API ComponentsPerType
-remove_named_collections(Model& model, ModelBuilder<Model>& builder,
-                         std::string_view name,
-                         const std::vector<ComponentType>& item_types);
+QUARN_CONVERSION_API ComponentsPerType remove_named_collections(
+    Model& model, ModelBuilder<Model>& builder, std::string_view name,
+    const std::vector<ComponentType>& item_types);
 
 // Appends the lists of `more` to those of `lists`, type by type.
 QUARN_CONVERSION_API void append_components(ComponentsPerType& lists,

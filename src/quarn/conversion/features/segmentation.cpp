@@ -35,13 +35,12 @@ BRepMappings rebuild_topology(BRep& model, bool regroup_components) {
 void segment_block(BRepBuilder& builder, const Block<3>& block,
                    index_t nb_segments) {
     const auto& mesh = block.mesh();
-    const auto parts = mesh_partitionner(mesh, PartitionnerParameters{
-                                                   nb_segments});
-    auto segment =
-        mesh.polyhedron_attribute_manager()
-            .find_or_create_attribute<VariableAttribute, index_t>(
-                SEGMENTATION_ID_NAME, 0, AttributeProperties{false, false,
-                                                             true});
+    const auto parts =
+        mesh_partitionner(mesh, PartitionnerParameters{nb_segments});
+    auto segment = mesh.polyhedron_attribute_manager()
+                       .find_or_create_attribute<VariableAttribute, index_t>(
+                           SEGMENTATION_ID_NAME, 0,
+                           AttributeProperties{false, false, true});
     for (index_t part = 0; part < parts.size(); ++part) {
         for (const auto polyhedron : parts[part]) {
             segment->set_value(polyhedron, part);
@@ -84,9 +83,8 @@ index_t segment_count(index_t nb_polyhedra, index_t nb_threads) {
     const std::uint64_t n = nb_polyhedra;
     const std::uint64_t per_thread = 8 * std::max<std::uint64_t>(1, nb_threads);
     const std::uint64_t divisor =
-        n < per_thread
-            ? 10
-            : 10 * std::min<std::uint64_t>(n / per_thread, 2048);
+        n < per_thread ? 10
+                       : 10 * std::min<std::uint64_t>(n / per_thread, 2048);
     return static_cast<index_t>(n / divisor);
 }
 
@@ -117,8 +115,8 @@ BRepMappings add_brep_segmentation(BRep& model, index_t nb_threads) {
 } // namespace internal
 
 BRepMappings add_brep_segmentation(BRep& model) {
-    return internal::add_brep_segmentation(
-        model, std::thread::hardware_concurrency());
+    return internal::add_brep_segmentation(model,
+                                           std::thread::hardware_concurrency());
 }
 
 BRepMappings remove_brep_segmentation(BRep& model) {

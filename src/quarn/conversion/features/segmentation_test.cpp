@@ -48,8 +48,8 @@ TEST(Segmentation, SegmentCountFollowsBlockSizeAndThreads) {
 // boundary surfaces, lines and corners.
 BRep grid_brep(const testing::GridSize& size) {
     auto solid = testing::kuhn_grid(size);
-    auto brep = std::move(
-        convert_solid_elements_into_brep(*solid, {}, {}, {}).model);
+    auto brep =
+        std::move(convert_solid_elements_into_brep(*solid, {}, {}, {}).model);
     EXPECT_EQ(brep.nb_blocks(), 1u);
     return brep;
 }
@@ -134,9 +134,8 @@ TEST(Segmentation, BlockGridIsSegmentedAndMergedBack) {
     EXPECT_EQ(brep.nb_lines(),
               initial[1] + brep.nb_items(brep.line_collections()[0].id()));
 
-    const auto removed = checked(brep, [](BRep& model) {
-        return remove_brep_segmentation(model);
-    });
+    const auto removed = checked(
+        brep, [](BRep& model) { return remove_brep_segmentation(model); });
     EXPECT_EQ(counts(brep), initial);
     EXPECT_EQ(nb_named_collections(brep, SEGMENTATION_COLLECTION_NAME), 0u);
     const auto& block = brep.blocks()[0];
@@ -169,9 +168,8 @@ TEST(Segmentation, SegmentsInsideTheBlockAreMergedBackToo) {
     ASSERT_EQ(segments.size(), 32u);
     ASSERT_GT(nb_inner, 0u) << "the fixture needs a segment inside";
 
-    const auto removed = checked(brep, [](BRep& model) {
-        return remove_brep_segmentation(model);
-    });
+    const auto removed = checked(
+        brep, [](BRep& model) { return remove_brep_segmentation(model); });
     EXPECT_EQ(counts(brep), initial);
     const auto& block = brep.blocks()[0];
     EXPECT_EQ(block.mesh().nb_polyhedra(), 1296u) << "no polyhedron lost";
@@ -263,8 +261,7 @@ TEST(Segmentation, BlockTooSmallToSegmentIsLeftAlone) {
         builder, ComponentType{"Surface"}, "segmentation");
     capture.clear();
     checked(brep, [](BRep& model) { return remove_brep_segmentation(model); });
-    EXPECT_TRUE(capture.contains(Logger::Level::debug,
-                                 "brep.nb_blocks() = 1"));
+    EXPECT_TRUE(capture.contains(Logger::Level::debug, "brep.nb_blocks() = 1"));
     EXPECT_EQ(counts(brep), initial);
     EXPECT_TRUE(brep.has_surface_collection(other));
 }

@@ -90,8 +90,8 @@ add_sharp_line(BRep& model, BRepBuilder& builder,
                     if (unique_vertex == NO_ID) {
                         throw_missing_unique_vertex(point);
                     }
-                    const auto it = vertex_of.try_emplace(unique_vertex, NO_ID)
-                                        .first;
+                    const auto it =
+                        vertex_of.try_emplace(unique_vertex, NO_ID).first;
                     if (it->second == NO_ID) {
                         it->second = mesh->create_point(point);
                         builder.set_unique_vertex({line_component, it->second},
@@ -201,10 +201,9 @@ void unlist(ComponentsPerType& lists, const ComponentType& type,
     }
     const absl::flat_hash_set<uuid> dropped(ids.begin(), ids.end());
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&dropped](const uuid& id) {
-                                  return dropped.contains(id);
-                              }),
+    list.erase(std::remove_if(
+                   list.begin(), list.end(),
+                   [&dropped](const uuid& id) { return dropped.contains(id); }),
                list.end());
 }
 

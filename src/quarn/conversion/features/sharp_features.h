@@ -27,8 +27,7 @@ class Section;
 // the platform's geometry exception when a tested line vertex ends an edge
 // of zero length; kind 1 when the rebuilding adds a line. Nothing is
 // rolled back.
-QUARN_CONVERSION_API BRepMappings add_sharp_features(BRep& model,
-                                                     double angle);
+QUARN_CONVERSION_API BRepMappings add_sharp_features(BRep& model, double angle);
 
 // Adds a corner at every sharp line vertex of a Section (see the BRep
 // version; surfaces are not searched), groups the new corners in a corner

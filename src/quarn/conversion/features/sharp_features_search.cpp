@@ -29,16 +29,15 @@ template <typename Value, typename Search>
 std::vector<Value> search_in_ranges(index_t count, const Search& search) {
     const index_t nb_ranges = (count + RANGE_SIZE - 1) / RANGE_SIZE;
     std::vector<std::vector<Value>> found(nb_ranges);
-    tbb::parallel_for(tbb::blocked_range<index_t>{0, nb_ranges},
-                      [&](const tbb::blocked_range<index_t>& ranges) {
-                          for (auto r = ranges.begin(); r != ranges.end();
-                               ++r) {
-                              const auto first = r * RANGE_SIZE;
-                              const auto last =
-                                  std::min(count, first + RANGE_SIZE);
-                              search(first, last, found[r]);
-                          }
-                      });
+    tbb::parallel_for(
+        tbb::blocked_range<index_t>{0, nb_ranges},
+        [&](const tbb::blocked_range<index_t>& ranges) {
+            for (auto r = ranges.begin(); r != ranges.end(); ++r) {
+                const auto first = r * RANGE_SIZE;
+                const auto last = std::min(count, first + RANGE_SIZE);
+                search(first, last, found[r]);
+            }
+        });
     if (found.size() == 1) {
         return std::move(found.front());
     }
@@ -58,14 +57,13 @@ using Normals = std::vector<std::optional<Vector<3>>>;
 
 Normals polygon_normals(const SurfaceMesh<3>& mesh) {
     Normals normals(mesh.nb_polygons());
-    tbb::parallel_for(tbb::blocked_range<index_t>{0, mesh.nb_polygons(),
-                                                  RANGE_SIZE},
-                      [&](const tbb::blocked_range<index_t>& polygons) {
-                          for (auto p = polygons.begin(); p != polygons.end();
-                               ++p) {
-                              normals[p] = mesh.polygon_normal(p);
-                          }
-                      });
+    tbb::parallel_for(
+        tbb::blocked_range<index_t>{0, mesh.nb_polygons(), RANGE_SIZE},
+        [&](const tbb::blocked_range<index_t>& polygons) {
+            for (auto p = polygons.begin(); p != polygons.end(); ++p) {
+                normals[p] = mesh.polygon_normal(p);
+            }
+        });
     return normals;
 }
 
@@ -94,8 +92,7 @@ void borrow_normals(const SurfaceMesh<3>& mesh, Normals& normals) {
         while (!stack.empty()) {
             const auto current = stack.back();
             stack.pop_back();
-            for (local_index_t e = 0; e < mesh.nb_polygon_edges(current);
-                 ++e) {
+            for (local_index_t e = 0; e < mesh.nb_polygon_edges(current); ++e) {
                 const auto adjacent = mesh.polygon_adjacent({current, e});
                 if (adjacent && !normals[*adjacent]) {
                     normals[*adjacent] = lent;
@@ -112,9 +109,8 @@ std::vector<PolygonEdge> sharp_polygon_edges(const SurfaceMesh<3>& mesh,
     borrow_normals(mesh, normals);
     return search_in_ranges<PolygonEdge>(
         mesh.nb_polygons(),
-        [tables = mesh.polygon_tables(), &normals,
-         threshold](index_t first, index_t last,
-                    std::vector<PolygonEdge>& edges) {
+        [tables = mesh.polygon_tables(), &normals, threshold](
+            index_t first, index_t last, std::vector<PolygonEdge>& edges) {
             for (auto polygon = first; polygon < last; ++polygon) {
                 const auto& normal = normals[polygon];
                 if (!normal) {

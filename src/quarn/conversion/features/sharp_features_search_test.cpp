@@ -17,7 +17,9 @@
 
 namespace quarn {
 namespace {
-Point<3> p3(double x, double y, double z) { return Point<3>({x, y, z}); }
+Point<3> p3(double x, double y, double z) {
+    return Point<3>({x, y, z});
+}
 
 // A surface of columns x rows unit squares, each cut along the diagonal
 // from its lower left corner; vertex (i, j) is j (columns + 1) + i and
@@ -101,8 +103,7 @@ TEST(SharpSurfaceEdges, DegeneratePolygonBorrowsTheNormalOfItsFirstNeighbour) {
     const std::vector<Point<3>> points{p3(0, 0, 0), p3(0, 2, 0), p3(0, 1, 0),
                                        p3(-1, 1, 0), p3(0, 1, 1)};
     enum : index_t { A, B, M, P, Q };
-    const GridModel model{points,
-                          {{B, A, P}, {A, B, M}, {M, B, Q}, {A, M, Q}}};
+    const GridModel model{points, {{B, A, P}, {A, B, M}, {M, B, Q}, {A, M, Q}}};
     const std::vector<PolygonEdge> expected{{1, 1}, {1, 2}};
     EXPECT_EQ(sharp_edges_of(model.brep, 100), expected);
     EXPECT_TRUE(sharp_edges_of(model.brep, 80).empty());
@@ -163,9 +164,9 @@ TEST(SharpLineVertices, OnlyVerticesOfTwoEdgesTurningEnoughAreSharp) {
     // A star: three edges meet at the centre 0, each at a right angle or
     // more from the others; the branch to 3 goes on to 4 with a right
     // turn at 3, and 4 to 5 straight on.
-    const std::vector<Point<2>> points{
-        Point<2>({0, 0}),  Point<2>({1, 0}), Point<2>({0, 1}),
-        Point<2>({-1, 0}), Point<2>({-1, 1}), Point<2>({-1, 2})};
+    const std::vector<Point<2>> points{Point<2>({0, 0}),  Point<2>({1, 0}),
+                                       Point<2>({0, 1}),  Point<2>({-1, 0}),
+                                       Point<2>({-1, 1}), Point<2>({-1, 2})};
     Section section;
     SectionBuilder builder{section};
     testing::create_unique_vertices<Section>(builder, points);
@@ -180,7 +181,8 @@ TEST(SharpLineVertices, OnlyVerticesOfTwoEdgesTurningEnoughAreSharp) {
             mesh->create_edge(from, to);
         }
     }
-    const auto straight = testing::add_line(section, builder, points, {1, 0, 3});
+    const auto straight =
+        testing::add_line(section, builder, points, {1, 0, 3});
     struct Case {
         double angle;
         std::vector<index_t> star;

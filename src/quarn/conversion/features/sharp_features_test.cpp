@@ -29,8 +29,12 @@ const ComponentType CORNER{"Corner"};
 const ComponentType LINE{"Line"};
 const ComponentType SURFACE{"Surface"};
 
-Point<2> p2(double x, double y) { return Point<2>({x, y}); }
-Point<3> p3(double x, double y, double z) { return Point<3>({x, y, z}); }
+Point<2> p2(double x, double y) {
+    return Point<2>({x, y});
+}
+Point<3> p3(double x, double y, double z) {
+    return Point<3>({x, y, z});
+}
 
 // Corner, line, surface (and block) counts of a model.
 template <typename Model>
@@ -132,8 +136,8 @@ TEST(AddSharpFeatures, CubeSurfaceGetsItsEdgesCornersAndFaces) {
     auto brep = cube_brep();
     const auto block = brep.blocks()[0].id();
     const auto surface = brep.surfaces()[0].id();
-    const auto mappings =
-        checked(brep, [](BRep& model) { return add_sharp_features(model, 100); });
+    const auto mappings = checked(
+        brep, [](BRep& model) { return add_sharp_features(model, 100); });
 
     EXPECT_EQ(counts(brep), (std::vector<index_t>{8, 12, 6, 1}));
     EXPECT_TRUE(brep.has_block(block)) << "the volume is the same";
@@ -179,8 +183,8 @@ TEST(AddSharpFeatures, CubeSurfaceGetsItsEdgesCornersAndFaces) {
 TEST(AddSharpFeatures, BluntCubeEdgesLeaveTheModelAlone) {
     auto brep = cube_brep();
     const auto surface = brep.surfaces()[0].id();
-    const auto mappings =
-        checked(brep, [](BRep& model) { return add_sharp_features(model, 80); });
+    const auto mappings = checked(
+        brep, [](BRep& model) { return add_sharp_features(model, 80); });
     EXPECT_EQ(counts(brep), (std::vector<index_t>{0, 0, 1, 1}));
     EXPECT_TRUE(brep.has_surface(surface));
     EXPECT_EQ(brep.nb_line_collections() + brep.nb_corner_collections(), 0u);
@@ -228,9 +232,8 @@ TEST(AddSharpFeatures, PolylineGainsACornerAtItsRightTurn) {
     auto section = polyline_section({turn});
     const auto line = section.lines()[0].id();
     const auto end_corners = sorted_ids(section.corners());
-    const auto mappings = checked(section, [](Section& model) {
-        return add_sharp_features(model, 100);
-    });
+    const auto mappings = checked(
+        section, [](Section& model) { return add_sharp_features(model, 100); });
     EXPECT_EQ(counts(section), (std::vector<index_t>{3, 2, 0}));
     ASSERT_EQ(section.nb_corner_collections(), 1u);
     const auto items =
@@ -248,9 +251,8 @@ TEST(AddSharpFeatures, PolylineGainsACornerAtItsRightTurn) {
     EXPECT_FALSE(
         mappings.components.at(CORNER).has_mapping_output(sharp_corner));
 
-    const auto removal = checked(section, [](Section& model) {
-        return remove_sharp_features(model);
-    });
+    const auto removal = checked(
+        section, [](Section& model) { return remove_sharp_features(model); });
     EXPECT_EQ(counts(section), (std::vector<index_t>{2, 1, 0}));
     EXPECT_EQ(listed(removal.removed_components, CORNER),
               std::vector<uuid>{sharp_corner});
@@ -258,12 +260,11 @@ TEST(AddSharpFeatures, PolylineGainsACornerAtItsRightTurn) {
 }
 
 TEST(AddSharpFeatures, SquareLoopGetsOneCornerPerTurn) {
-    auto section = polyline_section(
-        {{p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(0, 0)}});
+    auto section =
+        polyline_section({{p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(0, 0)}});
     const auto before = section.nb_corners();
-    const auto mappings = checked(section, [](Section& model) {
-        return add_sharp_features(model, 100);
-    });
+    const auto mappings = checked(
+        section, [](Section& model) { return add_sharp_features(model, 100); });
     EXPECT_EQ(counts(section), (std::vector<index_t>{4, 4, 0}));
     for (const auto& corner : section.corners()) {
         const auto unique_vertex =

@@ -57,8 +57,8 @@ index_t nb_adjacencies(const SolidMesh<3>& mesh) {
 // solid polyhedron, and that the place table agrees with the blocks.
 void expect_copies(const BRep& brep, const SolidMesh<3>& solid,
                    const internal::SolidBlocks& blocks) {
-    const auto region = solid.polyhedron_attribute_manager()
-                            .find_attribute<double>("region");
+    const auto region =
+        solid.polyhedron_attribute_manager().find_attribute<double>("region");
     for (index_t b = 0; b < blocks.blocks.size(); ++b) {
         const auto& block = blocks.blocks[b];
         const auto& mesh = brep.block(block.id).mesh();
@@ -92,8 +92,9 @@ TEST(BlocksBuilderFromSolid, ConnectedSolidGivesOneBlock) {
         SCOPED_TRACE(tetrahedral ? "tetrahedra" : "hexahedra");
         const GridSize size{2, 1, 1};
         const std::unique_ptr<SolidMesh<3>> solid =
-            tetrahedral ? std::unique_ptr<SolidMesh<3>>{testing::kuhn_grid(size)}
-                        : testing::hexahedron_grid(size);
+            tetrahedral
+                ? std::unique_ptr<SolidMesh<3>>{testing::kuhn_grid(size)}
+                : testing::hexahedron_grid(size);
         add_attributes(*solid);
         BRep brep;
         const auto blocks =
@@ -113,8 +114,9 @@ TEST(BlocksBuilderFromSolid, CutSolidGivesOneBlockPerSide) {
         SCOPED_TRACE(tetrahedral ? "tetrahedra" : "hexahedra");
         const GridSize size{2, 1, 1};
         const std::unique_ptr<SolidMesh<3>> solid =
-            tetrahedral ? std::unique_ptr<SolidMesh<3>>{testing::kuhn_grid(size)}
-                        : testing::hexahedron_grid(size);
+            tetrahedral
+                ? std::unique_ptr<SolidMesh<3>>{testing::kuhn_grid(size)}
+                : testing::hexahedron_grid(size);
         add_attributes(*solid);
         cut_at_x1(*solid);
         BRep brep;

@@ -107,8 +107,8 @@ class BRepFromSolidElementsBuilder::Impl {
 public:
     Impl(BRep& brep, SolidMesh<3>& solid, absl::Span<const index_t> surfaces)
         : brep_(brep), builder_(brep), solid_(solid),
-          is_surface_facet_(index_flags(
-              surfaces, solid.facets().nb_facets(), "Surface facet")),
+          is_surface_facet_(index_flags(surfaces, solid.facets().nb_facets(),
+                                        "Surface facet")),
           // The default implementation of a type is the type's: comparing
           // types tells whether the solid is made of tetrahedra.
           tetrahedral_(solid.type_name() ==
@@ -120,7 +120,8 @@ public:
         check_solid(solid);
     }
 
-    Result<BRepMeshesElementMapping<index_t>> build_with_block_mesh(Owner& owner) {
+    Result<BRepMeshesElementMapping<index_t>>
+    build_with_block_mesh(Owner& owner) {
         for (const auto facet : border_facets(solid_)) {
             is_surface_facet_[facet] = true;
         }
@@ -157,7 +158,8 @@ public:
         const auto blocks = build_block_meshes(copy.cut_along_surface_facets());
         SplitAlongBlockMeshBorders{brep_, builder_}.split_all_blocks();
         clean(modifier, mappings);
-        SplitAlongSurfaceMeshBorders<BRep>{brep_, builder_}.split_all_surfaces();
+        SplitAlongSurfaceMeshBorders<BRep>{brep_, builder_}
+            .split_all_surfaces();
         move_parts(std::move(mappings), result.mesh_elements);
         map_block_polyhedra(blocks, copy.solid_polyhedra(),
                             result.mesh_elements.blocks);
@@ -180,18 +182,20 @@ public:
             carry_model_split(split.split, result.mesh_elements);
         }
         clean(modifier, result.mesh_elements);
-        SplitAlongSurfaceMeshBorders<BRep>{brep_, builder_}.split_all_surfaces();
+        SplitAlongSurfaceMeshBorders<BRep>{brep_, builder_}
+            .split_all_surfaces();
         build_blocks(brep_, builder_);
         build_model_boundaries(brep_, builder_);
-        result.unique_vertices =
-            input_vertex_mapping(builder_.delete_isolated_vertices(), nb_vertices_);
+        result.unique_vertices = input_vertex_mapping(
+            builder_.delete_isolated_vertices(), nb_vertices_);
         return result;
     }
 
     bool is_corner(const Owner& owner, index_t wireframe_vertex) const {
         const auto& corners = owner.corner_vertices();
-        if (std::binary_search(corners.begin(), corners.end(),
-                               owner.support_mesh_vertex_id(wireframe_vertex))) {
+        if (std::binary_search(
+                corners.begin(), corners.end(),
+                owner.support_mesh_vertex_id(wireframe_vertex))) {
             return true;
         }
         const auto& wireframe = owner.wireframe();
@@ -303,7 +307,8 @@ private:
         part.reserve(nb_polyhedra);
         const auto map = [&blocks, &part](index_t input, index_t polyhedron) {
             const auto& place = blocks.places.at(polyhedron);
-            part.map(input, {blocks.blocks.at(place.block).id, place.polyhedron});
+            part.map(input,
+                     {blocks.blocks.at(place.block).id, place.polyhedron});
         };
         if (origin.empty()) {
             for (index_t p = 0; p < nb_polyhedra; ++p) {

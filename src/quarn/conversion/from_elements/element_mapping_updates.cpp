@@ -2,8 +2,9 @@
 
 namespace quarn {
 namespace detail {
-void apply_clean_tables(GenericMapping<index_t, MeshElement>& part,
-                        const LinkedHashMap<uuid, std::vector<index_t>>& tables) {
+void apply_clean_tables(
+    GenericMapping<index_t, MeshElement>& part,
+    const LinkedHashMap<uuid, std::vector<index_t>>& tables) {
     if (tables.empty()) {
         return;
     }
@@ -46,7 +47,8 @@ void carry_model_split(const ModelSplitPolygonEdgeInfo<dimension>& split,
     for (const auto& [surface, surface_splits] : split.surfaces) {
         for (const auto& surface_split : surface_splits) {
             for (const auto& [created, replaced] : surface_split.polygons) {
-                const auto inputs = mappings.surfaces.out2in({surface, replaced});
+                const auto inputs =
+                    mappings.surfaces.out2in({surface, replaced});
                 for (const auto input : inputs) {
                     mappings.surfaces.map(input, {surface, created});
                 }
@@ -55,8 +57,9 @@ void carry_model_split(const ModelSplitPolygonEdgeInfo<dimension>& split,
     }
 }
 
-GenericMapping<index_t> input_vertex_mapping(const std::vector<index_t>& old2new,
-                                             index_t nb_input_vertices) {
+GenericMapping<index_t>
+input_vertex_mapping(const std::vector<index_t>& old2new,
+                     index_t nb_input_vertices) {
     GenericMapping<index_t> mapping;
     mapping.reserve(nb_input_vertices);
     for (index_t vertex = 0; vertex < nb_input_vertices; ++vertex) {

@@ -83,8 +83,8 @@ private:
         const auto& edges = mesh_.edges();
         for (const auto edge : line_edges) {
             const auto& vertices = edges.edge_vertices(edge);
-            for (const auto& polygon_edge : mesh_.polygons_from_edge_vertices(
-                     vertices[0], vertices[1])) {
+            for (const auto& polygon_edge :
+                 mesh_.polygons_from_edge_vertices(vertices[0], vertices[1])) {
                 if (const auto adjacent =
                         mesh_.polygon_adjacent_edge(polygon_edge)) {
                     builder->unset_polygon_adjacent(polygon_edge);

@@ -23,8 +23,8 @@ public:
     Impl(const SolidMesh<3>& solid, absl::Span<const index_t> surface_facets,
          BRep& brep, BRepGeometricModifier& modifier,
          ModelMeshesElementMapping<index_t>& mappings)
-        : solid_(solid), brep_(brep), modifier_(modifier),
-          mappings_(mappings), copy_(copy_of(solid)),
+        : solid_(solid), brep_(brep), modifier_(modifier), mappings_(mappings),
+          copy_(copy_of(solid)),
           copy_builder_(TetrahedralSolidBuilder<3>::create(*copy_)),
           copy_modifier_(*copy_, *copy_builder_),
           origin_(copy_->nb_polyhedra()),
@@ -38,8 +38,8 @@ public:
         }
     }
 
-    void split_single_edge_lines(
-        const std::vector<SingleEdgeLineSplit<3>>& splits) {
+    void
+    split_single_edge_lines(const std::vector<SingleEdgeLineSplit<3>>& splits) {
         absl::flat_hash_set<std::pair<index_t, index_t>> handled;
         for (const auto& split : splits) {
             const auto [u0, u1] = split.unique_vertices;
@@ -56,10 +56,12 @@ public:
     void split_facets(absl::Span<const index_t> facets) {
         for (const auto facet : facets) {
             const auto& vertices = solid_.facets().facet_vertices(facet);
-            const auto copy_facet = copy_->facets().facet_from_vertices(vertices);
+            const auto copy_facet =
+                copy_->facets().facet_from_vertices(vertices);
             if (!copy_facet) {
                 throw QuarnConversionModelException(
-                    solid_.point(vertices[0]), ExceptionKind::BROKEN_EXPECTATION,
+                    solid_.point(vertices[0]),
+                    ExceptionKind::BROKEN_EXPECTATION,
                     "[SolidCopySplitter::split_facets] Should have found the "
                     "facet in the solid copy.");
             }
@@ -69,8 +71,8 @@ public:
             }
             point = point / static_cast<double>(vertices.size());
             const auto [surface, polygon] = active_polygon(facet, point);
-            const auto model_split =
-                modifier_.split_triangle(brep_.surface(surface), polygon, point);
+            const auto model_split = modifier_.split_triangle(
+                brep_.surface(surface), polygon, point);
             record_split(copy_modifier_.split_facet(*copy_facet, point),
                          model_split);
         }
@@ -236,10 +238,9 @@ private:
                     const auto ends = mesh.polygon_edge_vertices({t, e});
                     if (adjacent && *adjacent > t && flagged[ends[0]] &&
                         flagged[ends[1]]) {
-                        problems.push_back(
-                            {surface.id(),
-                             {unique_vertices[ends[0]],
-                              unique_vertices[ends[1]]}});
+                        problems.push_back({surface.id(),
+                                            {unique_vertices[ends[0]],
+                                             unique_vertices[ends[1]]}});
                     }
                 }
             }
@@ -260,10 +261,10 @@ private:
     std::vector<bool> is_surface_facet_;
 };
 
-SolidCopySplitter::SolidCopySplitter(const SolidMesh<3>& solid,
-                                     absl::Span<const index_t> surface_facets,
-                                     BRep& brep, BRepGeometricModifier& modifier,
-                                     ModelMeshesElementMapping<index_t>& mappings)
+SolidCopySplitter::SolidCopySplitter(
+    const SolidMesh<3>& solid, absl::Span<const index_t> surface_facets,
+    BRep& brep, BRepGeometricModifier& modifier,
+    ModelMeshesElementMapping<index_t>& mappings)
     : impl_(std::make_unique<Impl>(solid, surface_facets, brep, modifier,
                                    mappings)) {}
 

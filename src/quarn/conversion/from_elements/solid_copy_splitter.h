@@ -42,8 +42,8 @@ public:
     // and carries the model splits into the mapping. Throws
     // QuarnConversionModelException (kind 1) when the copy has no edge on
     // a pair or the copy and the model number a new vertex differently.
-    void split_single_edge_lines(
-        const std::vector<SingleEdgeLineSplit<3>>& splits);
+    void
+    split_single_edge_lines(const std::vector<SingleEdgeLineSplit<3>>& splits);
 
     // Splits each listed facet of the solid at its barycenter, in the copy
     // and in the surface triangle that the mapping gives for it. Throws

@@ -151,10 +151,8 @@ TEST(ConvertSolidElementsIntoBRep, TwoCubesSharingListedSquare) {
     // line without corner.
     ASSERT_EQ(model.nb_lines(), 1u);
     EXPECT_EQ(model.lines()[0].mesh().nb_edges(), 4u);
-    const auto& shared =
-        model.surface(result.mesh_elements.surfaces.in2out(wall[0])
-                          .at(0)
-                          .component_id);
+    const auto& shared = model.surface(
+        result.mesh_elements.surfaces.in2out(wall[0]).at(0).component_id);
     EXPECT_EQ(shared.mesh().nb_polygons(), 2u);
     for (const auto& block : model.blocks()) {
         EXPECT_TRUE(model.is_boundary(shared, block));
@@ -199,10 +197,8 @@ TEST(ConvertSolidElementsIntoBRep, SurfaceEndingInsideTheSolid) {
     ASSERT_EQ(model.nb_blocks(), 1u);
     ASSERT_EQ(model.nb_surfaces(), 2u);
     const auto& block = model.blocks()[0];
-    const auto& wall =
-        model.surface(result.mesh_elements.surfaces.in2out(half_wall[0])
-                          .at(0)
-                          .component_id);
+    const auto& wall = model.surface(
+        result.mesh_elements.surfaces.in2out(half_wall[0]).at(0).component_id);
     EXPECT_TRUE(model.is_internal(wall, block))
         << "polyhedra of the one block on both sides";
     // The corners are where the facet count changes, at the ends of the
@@ -212,8 +208,8 @@ TEST(ConvertSolidElementsIntoBRep, SurfaceEndingInsideTheSolid) {
         EXPECT_TRUE(result.mesh_elements.corners.has_mapping_input(v)) << v;
     }
     ASSERT_EQ(model.nb_lines(), 2u);
-    const auto inner_edge = edge(*solid, size.vertex(1, 1, 0),
-                                 size.vertex(1, 1, 1));
+    const auto inner_edge =
+        edge(*solid, size.vertex(1, 1, 0), size.vertex(1, 1, 1));
     const auto& inner = model.line(
         result.mesh_elements.lines.in2out(inner_edge).at(0).component_id);
     EXPECT_TRUE(model.is_boundary(inner, wall));
@@ -242,18 +238,16 @@ TEST(ConvertSolidElementsIntoBRep, SplitsKeepEveryMappingOnExistingPieces) {
         {"an internal single-edge line on the border surface",
          {1, 1, 1},
          [](SolidMesh<3>& solid, std::vector<index_t>& lines,
-            std::vector<index_t>&) {
-             lines.push_back(edge(solid, 0, 3));
-         },
+            std::vector<index_t>&) { lines.push_back(edge(solid, 0, 3)); },
          1},
         {"a surface facet alone inside the solid",
          {3, 3, 3},
          [](SolidMesh<3>& solid, std::vector<index_t>&,
             std::vector<index_t>& facets) {
              const GridSize size{3, 3, 3};
-             facets.push_back(facet(solid, {size.vertex(1, 1, 1),
-                                            size.vertex(1, 2, 2),
-                                            size.vertex(1, 2, 1)}));
+             facets.push_back(
+                 facet(solid, {size.vertex(1, 1, 1), size.vertex(1, 2, 2),
+                               size.vertex(1, 2, 1)}));
          },
          1}};
     for (const auto& test : cases) {
@@ -340,13 +334,22 @@ TEST(ConvertSolidElementsIntoBRep, BadInput) {
         std::string message;
     };
     for (const auto& test :
-         {Case{{8}, {}, {}, "[WireframeBuilderFromOneMesh::add_corner_vertices]"},
-          Case{{}, {nb_edges}, {}, "[WireframeBuilderFromOneMesh::add_line_edges]"},
-          Case{{}, {}, {0, nb_facets}, "[BRepFromSolidElementsBuilder] Surface facet index"}}) {
+         {Case{{8},
+               {},
+               {},
+               "[WireframeBuilderFromOneMesh::add_corner_vertices]"},
+          Case{{},
+               {nb_edges},
+               {},
+               "[WireframeBuilderFromOneMesh::add_line_edges]"},
+          Case{{},
+               {},
+               {0, nb_facets},
+               "[BRepFromSolidElementsBuilder] Surface facet index"}}) {
         testing::expect_invalid_input<QuarnConversionModelException>(
             [&] {
-                convert_solid_elements_into_brep(*cube, test.corners, test.lines,
-                                                 test.facets);
+                convert_solid_elements_into_brep(*cube, test.corners,
+                                                 test.lines, test.facets);
             },
             test.message);
     }

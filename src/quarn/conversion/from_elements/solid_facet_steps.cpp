@@ -94,7 +94,8 @@ surface_mesh_from_facets(const SolidMesh<3>& solid,
         polygon.clear();
         for (const auto vertex : solid.facets().facet_vertices(facet)) {
             if (surface_vertex[vertex] == NO_ID) {
-                surface_vertex[vertex] = builder->create_point(solid.point(vertex));
+                surface_vertex[vertex] =
+                    builder->create_point(solid.point(vertex));
                 result.solid_vertices.push_back(vertex);
             }
             polygon.push_back(surface_vertex[vertex]);

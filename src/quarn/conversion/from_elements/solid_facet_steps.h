@@ -50,7 +50,6 @@ struct SurfaceFromFacets {
 // polygon edge whose two solid vertices satisfy `is_cut`.
 QUARN_CONVERSION_API SurfaceFromFacets surface_mesh_from_facets(
     const SolidMesh<3>& solid, absl::Span<const index_t> facets,
-    const MeshImpl& impl,
-    const std::function<bool(index_t, index_t)>& is_cut);
+    const MeshImpl& impl, const std::function<bool(index_t, index_t)>& is_cut);
 } // namespace detail
 } // namespace quarn

@@ -157,10 +157,10 @@ TEST(ConvertSurfaceElementsIntoSection, SingleEdgeLineTouchingAnotherIsKept) {
 
 // The 4 x 4 grid and vertices 25, 26 and 27 apart from it, with the
 // polygon `extra` made of them appended: polygon 32.
-std::unique_ptr<SurfaceMesh<2>> grid_and_polygon(
-    const std::vector<index_t>& extra,
-    const std::vector<Point<2>>& points = {Point<2>{{6, 0}}, Point<2>{{7, 0}},
-                                           Point<2>{{6, 1}}}) {
+std::unique_ptr<SurfaceMesh<2>>
+grid_and_polygon(const std::vector<index_t>& extra,
+                 const std::vector<Point<2>>& points = {
+                     Point<2>{{6, 0}}, Point<2>{{7, 0}}, Point<2>{{6, 1}}}) {
     auto mesh = grid(4, 4);
     auto builder = SurfaceMeshBuilder<2>::create(*mesh);
     for (const auto& point : points) {
@@ -185,38 +185,56 @@ TEST(ConvertSurfaceElementsIntoSection, MalformedInput) {
         bool by_vertices;
         const char* message;
     } cases[] = {
-        {"corner out of range", [] { return grid(1, 1); }, {4}, {}, false,
+        {"corner out of range",
+         [] { return grid(1, 1); },
+         {4},
+         {},
+         false,
          "[WireframeBuilderFromOneMesh::add_corner_vertices] Corner vertex "
          "index 4 out of range, the input mesh has 4"},
-        {"line edge out of range", [] { return grid(1, 1); }, {}, {5}, false,
+        {"line edge out of range",
+         [] { return grid(1, 1); },
+         {},
+         {5},
+         false,
          "[WireframeBuilderFromOneMesh::add_line_edges] Line edge index 5 "
          "out of range, the input mesh has 5"},
-        {"the invalid index as corner", [] { return grid(1, 1); }, {NO_ID},
-         {}, false,
+        {"the invalid index as corner",
+         [] { return grid(1, 1); },
+         {NO_ID},
+         {},
+         false,
          "[WireframeBuilderFromOneMesh::add_corner_vertices] Corner vertex "
          "index 4294967295 out of range"},
         {"triangle repeating a vertex, line to split",
-         [] { return grid_and_polygon({26, 26, 27}); }, {}, {6, 12}, true,
+         [] {
+             return grid_and_polygon({26, 26, 27});
+         },
+         {},
+         {6, 12},
+         true,
          "[split_single_edge_lines] Polygon 32 (vertices 26 26 27) cannot be "
          "cut into triangles"},
         {"collinear quad, line to split",
          [] {
-             return grid_and_polygon(
-                 {25, 26, 27, 28},
-                 {Point<2>{{6, 0}}, Point<2>{{7, 0}}, Point<2>{{8, 0}},
-                  Point<2>{{9, 0}}});
+             return grid_and_polygon({25, 26, 27, 28},
+                                     {Point<2>{{6, 0}}, Point<2>{{7, 0}},
+                                      Point<2>{{8, 0}}, Point<2>{{9, 0}}});
          },
-         {}, {6, 12}, true,
+         {},
+         {6, 12},
+         true,
          "[split_single_edge_lines] Polygon 32 (vertices 25 26 27 28) cannot "
          "be cut into triangles"},
         {"bow tie, line to split",
          [] {
-             return grid_and_polygon(
-                 {25, 26, 27, 28},
-                 {Point<2>{{6, 0}}, Point<2>{{8, 0}}, Point<2>{{6, 2}},
-                  Point<2>{{9, 3}}});
+             return grid_and_polygon({25, 26, 27, 28},
+                                     {Point<2>{{6, 0}}, Point<2>{{8, 0}},
+                                      Point<2>{{6, 2}}, Point<2>{{9, 3}}});
          },
-         {}, {6, 12}, true,
+         {},
+         {6, 12},
+         true,
          "[split_single_edge_lines] Polygon 32 (vertices 25 26 27 28) cannot "
          "be cut into triangles"},
     };

@@ -204,10 +204,11 @@ private:
         return created;
     }
 
-    void update_mappings_with_surface_polygons(
-        const uuid& surface, const std::vector<index_t>& group,
-        const std::vector<index_t>& created,
-        absl::Span<const index_t> indices) {
+    void
+    update_mappings_with_surface_polygons(const uuid& surface,
+                                          const std::vector<index_t>& group,
+                                          const std::vector<index_t>& created,
+                                          absl::Span<const index_t> indices) {
         for (index_t k = 0; k < group.size(); ++k) {
             mapping_.surfaces.map(indices[group[k]], {surface, created[k]});
         }

@@ -11,9 +11,10 @@ MeshesConversion<BRep> convert_meshes_into_brep(
     absl::Span<const std::reference_wrapper<const EdgedCurve<3>>> curves,
     absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces) {
     MeshesConversion<BRep> result;
-    result.mappings = detail::ModelBuilderFromMeshes<BRep>{
-        result.model, point_sets, curves, surfaces}
-                          .build_model();
+    result.mappings =
+        detail::ModelBuilderFromMeshes<BRep>{result.model, point_sets, curves,
+                                             surfaces}
+            .build_model();
     BRepBuilder builder{result.model};
     build_blocks(result.model, builder);
     detail::build_model_boundaries(result.model, builder);
@@ -25,9 +26,10 @@ MeshesConversion<Section> convert_meshes_into_section(
     absl::Span<const std::reference_wrapper<const EdgedCurve<2>>> curves,
     absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces) {
     MeshesConversion<Section> result;
-    result.mappings = detail::ModelBuilderFromMeshes<Section>{
-        result.model, point_sets, curves, surfaces}
-                          .build_model();
+    result.mappings =
+        detail::ModelBuilderFromMeshes<Section>{result.model, point_sets,
+                                                curves, surfaces}
+            .build_model();
     return result;
 }
 } // namespace quarn

@@ -49,15 +49,16 @@ void identify_surfaces(const Model& model, ModelBuilder<Model>& builder,
     if (regroup_components) {
         detach_repeated_polygons(state);
     }
-    merge_surface_groups(state, group_surfaces_from_common_polygon_edges(state));
+    merge_surface_groups(state,
+                         group_surfaces_from_common_polygon_edges(state));
     split_surfaces_on_internal_lines(model, builder, state.vertex_mapping,
                                      initial_surfaces);
 }
 
 template QUARN_CONVERSION_API void
 identify_surfaces(const Section&, SectionBuilder&,
-                  const detail::CornersLinesBuilder<Section>&,
-                  SectionMappings&, absl::Span<const uuid>, bool);
+                  const detail::CornersLinesBuilder<Section>&, SectionMappings&,
+                  absl::Span<const uuid>, bool);
 template QUARN_CONVERSION_API void
 identify_surfaces(const BRep&, BRepBuilder&,
                   const detail::CornersLinesBuilder<BRep>&, BRepMappings&,

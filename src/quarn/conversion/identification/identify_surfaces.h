@@ -44,10 +44,11 @@ namespace internal {
 // `regroup_components`, a border edge without line shared by more than
 // two surfaces. Nothing is rolled back.
 template <typename Model>
-QUARN_CONVERSION_API void identify_surfaces(
-    const Model& model, ModelBuilder<Model>& builder,
-    const detail::CornersLinesBuilder<Model>& corners_lines,
-    typename TypedModelMappings<Model>::type& mappings,
-    absl::Span<const uuid> initial_surfaces, bool regroup_components);
+QUARN_CONVERSION_API void
+identify_surfaces(const Model& model, ModelBuilder<Model>& builder,
+                  const detail::CornersLinesBuilder<Model>& corners_lines,
+                  typename TypedModelMappings<Model>::type& mappings,
+                  absl::Span<const uuid> initial_surfaces,
+                  bool regroup_components);
 } // namespace internal
 } // namespace quarn

@@ -35,8 +35,10 @@ protected:
                 const auto& ends = mesh.edge_vertices(e);
                 const auto edge =
                     this->find_or_create_edge(
-                            {model_.unique_vertex({line.component_id(), ends[0]}),
-                             model_.unique_vertex({line.component_id(), ends[1]})},
+                            {model_.unique_vertex(
+                                 {line.component_id(), ends[0]}),
+                             model_.unique_vertex(
+                                 {line.component_id(), ends[1]})},
                             {mesh.point(ends[0]), mesh.point(ends[1])})
                         .second;
                 this->declare_line_edge(edge, line.id(), e);
@@ -137,8 +139,8 @@ TYPED_TEST(IdentifySurfacesTest, LineAcrossSurfaceSplitsItInTwo) {
     SurfaceModel<TypeParam> m;
     // Two unit squares, two triangles each; mesh vertices 0 to 5 are on
     // the unique vertices 0 1 11 10 2 12.
-    const auto surface = m.surface({{0, 1, 11}, {0, 11, 10}, {1, 2, 12},
-                                    {1, 12, 11}});
+    const auto surface =
+        m.surface({{0, 1, 11}, {0, 11, 10}, {1, 2, 12}, {1, 12, 11}});
     const auto cut = m.line({1, 11});
     const auto border = m.line({0, 1, 2, 12, 11, 10, 0});
     const auto mappings = m.identify(false);
@@ -146,19 +148,19 @@ TYPED_TEST(IdentifySurfacesTest, LineAcrossSurfaceSplitsItInTwo) {
     EXPECT_FALSE(m.model.has_surface(surface));
     const auto parts = m.surface_ids();
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(as_vector(mappings.components.at(ComponentType{"Surface"})
-                            .in2out(surface)),
-              parts);
+    EXPECT_EQ(
+        as_vector(
+            mappings.components.at(ComponentType{"Surface"}).in2out(surface)),
+        parts);
     const auto& left = parts[0];
     const auto& right = parts[1];
     // Each part gets its own copy of the vertices on the cut.
-    const std::vector<Vertices> vertex_images{
-        {{left, 0}},
-        {{left, 1}, {right, 0}},
-        {{left, 2}, {right, 3}},
-        {{left, 3}},
-        {{right, 1}},
-        {{right, 2}}};
+    const std::vector<Vertices> vertex_images{{{left, 0}},
+                                              {{left, 1}, {right, 0}},
+                                              {{left, 2}, {right, 3}},
+                                              {{left, 3}},
+                                              {{right, 1}},
+                                              {{right, 2}}};
     const auto& vertices = mappings.mesh_vertices.surfaces;
     for (index_t v = 0; v < vertex_images.size(); ++v) {
         SCOPED_TRACE(v);
@@ -362,9 +364,9 @@ TYPED_TEST(IdentifySurfacesTest, RegroupingMergesSurfacesAcrossFreeEdges) {
                       std::vector<uuid>{merged.id()});
         }
         for (std::size_t s = 0; s < olds.size(); ++s) {
-            EXPECT_EQ(as_vector(mappings.mesh_elements.surfaces.in2out(
-                          {olds[s], 0})),
-                      (Elements{{merged.id(), test.first_polygon_images[s]}}));
+            EXPECT_EQ(
+                as_vector(mappings.mesh_elements.surfaces.in2out({olds[s], 0})),
+                (Elements{{merged.id(), test.first_polygon_images[s]}}));
         }
     }
 }

@@ -21,10 +21,9 @@ void split_and_map(const Model& model, ModelBuilder<Model>& builder,
             .split_all_surfaces();
     for (const auto& [existing, created] : pairs) {
         const auto& surface = existing.component_id.id();
-        map_surface_vertex_copy(
-            mapping, {surface, existing.vertex},
-            {created.component_id.id(), created.vertex},
-            !initial || initial->contains(surface));
+        map_surface_vertex_copy(mapping, {surface, existing.vertex},
+                                {created.component_id.id(), created.vertex},
+                                !initial || initial->contains(surface));
     }
 }
 } // namespace

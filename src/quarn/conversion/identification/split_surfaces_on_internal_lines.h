@@ -27,10 +27,9 @@ namespace internal {
 // during a reconstruction, which no initial vertex reaches, becomes an
 // input too. Callers knowing the initial surfaces use the overload below.
 template <typename Model>
-QUARN_CONVERSION_API void
-split_surfaces_on_internal_lines(const Model& model,
-                                 ModelBuilder<Model>& builder,
-                                 GenericMapping<MeshVertex>& surface_vertex_mapping);
+QUARN_CONVERSION_API void split_surfaces_on_internal_lines(
+    const Model& model, ModelBuilder<Model>& builder,
+    GenericMapping<MeshVertex>& surface_vertex_mapping);
 
 // The same, recording nothing for a copied vertex that is no output and
 // whose surface is not one of `initial_surfaces`: no initial vertex leads

@@ -21,10 +21,15 @@ struct Grid {
             points.push_back(Point<2>({double(u % 3), double(u / 3)}));
         }
         testing::create_unique_vertices<Section>(builder, points);
-        surface = testing::add_surface(
-            model, builder, points,
-            {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {3, 4, 7}, {3, 7, 6},
-             {4, 5, 8}, {4, 8, 7}});
+        surface = testing::add_surface(model, builder, points,
+                                       {{0, 1, 4},
+                                        {0, 4, 3},
+                                        {1, 2, 5},
+                                        {1, 5, 4},
+                                        {3, 4, 7},
+                                        {3, 7, 6},
+                                        {4, 5, 8},
+                                        {4, 8, 7}});
     }
 
     // Unsets the adjacency across the middle column 1-4-7, as the surface
@@ -106,8 +111,8 @@ TEST(SplitSurfacesOnInternalLines, MappedAndNewVertices) {
             internal::split_surfaces_on_internal_lines(
                 grid.model, grid.builder, mapping, {initial_surface});
         } else {
-            internal::split_surfaces_on_internal_lines(grid.model,
-                                                       grid.builder, mapping);
+            internal::split_surfaces_on_internal_lines(grid.model, grid.builder,
+                                                       mapping);
         }
         const auto expected =
             test.cut ? Vertices{{grid.surface, 2}, {grid.surface, 10}}

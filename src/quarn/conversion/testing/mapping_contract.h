@@ -47,16 +47,16 @@ struct ComponentSnapshot {
 // The components of a model before an operation, per component type.
 template <typename Model>
 struct ModelSnapshot {
-    LinkedHashMap<ComponentType, LinkedHashMap<uuid, ComponentSnapshot<Model::dim>>>
+    LinkedHashMap<ComponentType,
+                  LinkedHashMap<uuid, ComponentSnapshot<Model::dim>>>
         components;
 };
 
 namespace internal_contract {
 template <typename Model, typename Component, typename Elements>
-ComponentSnapshot<Model::dim> snapshot_component(const Model& model,
-                                                 const Component& component,
-                                                 index_t nb_elements,
-                                                 const Elements& element_vertices) {
+ComponentSnapshot<Model::dim>
+snapshot_component(const Model& model, const Component& component,
+                   index_t nb_elements, const Elements& element_vertices) {
     ComponentSnapshot<Model::dim> snapshot;
     const auto& mesh = component.mesh();
     for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
@@ -187,14 +187,12 @@ bool near(const Point<dimension>& a, const Point<dimension>& b,
 inline bool listed(const ComponentsPerType& lists, const ComponentType& type,
                    const uuid& id) {
     const auto it = lists.find(type);
-    return it != lists.end() &&
-           std::find(it->second.begin(), it->second.end(), id) !=
-               it->second.end();
+    return it != lists.end() && std::find(it->second.begin(), it->second.end(),
+                                          id) != it->second.end();
 }
 template <typename Model, typename ElementMapping, typename VertexMapping>
 void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
-                     const ComponentType& type,
-                     const ElementMapping& elements,
+                     const ComponentType& type, const ElementMapping& elements,
                      const VertexMapping& vertices,
                      const ComponentsPerType& removed, double tolerance) {
     SCOPED_TRACE(type.get());
@@ -207,9 +205,9 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
             << "element output " << out.component_id.string() << " "
             << out.element << " does not exist";
         for (const auto& in : ins) {
-            const bool known = initial && initial->contains(in.component_id) &&
-                               in.element < initial->at(in.component_id)
-                                                .elements.size();
+            const bool known =
+                initial && initial->contains(in.component_id) &&
+                in.element < initial->at(in.component_id).elements.size();
             EXPECT_TRUE(known) << "element input " << in.component_id.string()
                                << " " << in.element << " is not initial";
         }
@@ -220,9 +218,9 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
             << "vertex output " << out.component_id.string() << " "
             << out.vertex << " does not exist";
         for (const auto& in : ins) {
-            const bool known = initial && initial->contains(in.component_id) &&
-                               in.vertex < initial->at(in.component_id)
-                                               .vertices.size();
+            const bool known =
+                initial && initial->contains(in.component_id) &&
+                in.vertex < initial->at(in.component_id).vertices.size();
             EXPECT_TRUE(known) << "vertex input " << in.component_id.string()
                                << " " << in.vertex << " is not initial";
         }
@@ -342,8 +340,7 @@ void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
                 << "component input " << in.string() << " is not initial";
             for (const auto& out : outs) {
                 EXPECT_TRUE(has_component(model, type, out))
-                    << "component output " << out.string()
-                    << " does not exist";
+                    << "component output " << out.string() << " does not exist";
             }
         }
     }
@@ -367,9 +364,8 @@ void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
             EXPECT_TRUE(has_component(model, type, id))
                 << "added " << type.get() << " " << id.string()
                 << " does not exist";
-            EXPECT_FALSE(is_initial(type, id))
-                << "added " << type.get() << " " << id.string()
-                << " is initial";
+            EXPECT_FALSE(is_initial(type, id)) << "added " << type.get() << " "
+                                               << id.string() << " is initial";
         }
     }
     for (const auto& [type, ids] : mappings.unchanged_components) {
@@ -391,8 +387,8 @@ void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
     }
     check_mesh_part(snapshot, model, ComponentType{"Corner"},
                     mappings.mesh_elements.corners,
-                    mappings.mesh_vertices.corners,
-                    mappings.removed_components, tolerance);
+                    mappings.mesh_vertices.corners, mappings.removed_components,
+                    tolerance);
     check_mesh_part(snapshot, model, ComponentType{"Line"},
                     mappings.mesh_elements.lines, mappings.mesh_vertices.lines,
                     mappings.removed_components, tolerance);

@@ -80,8 +80,8 @@ void deactivate_added_components(const Model& model,
                           Line<3>::component_type_static(), in_inactive_block,
                           deactivate_line);
         deactivate_listed(model.corners(), added,
-                          Corner<3>::component_type_static(),
-                          in_inactive_block, deactivate_corner);
+                          Corner<3>::component_type_static(), in_inactive_block,
+                          deactivate_corner);
     }
 }
 

@@ -33,11 +33,9 @@ update_temporary_components(GenericMapping<uuid>& mapping);
 //   `added_components` (both lists created empty if absent).
 // Instantiated for Section and BRep.
 template <typename Model>
-QUARN_CONVERSION_API void
-process_component_mappings(const Model& model,
-                           typename TypedModelMappings<Model>::type& mappings,
-                           const ComponentType& type,
-                           const InitialComponents& initial);
+QUARN_CONVERSION_API void process_component_mappings(
+    const Model& model, typename TypedModelMappings<Model>::type& mappings,
+    const ComponentType& type, const InitialComponents& initial);
 
 // Removes the corner, line or surface `id`, which has nothing left to
 // keep, logs the warning "[ModelBuilderFromUniqueVertices::<step>] <type>

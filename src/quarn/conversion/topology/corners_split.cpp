@@ -109,9 +109,9 @@ void check_and_split_corners(const Model& model, ModelBuilder<Model>& builder,
 
 template QUARN_CONVERSION_API void
 check_and_split_corners(const Section&, SectionBuilder&, SectionMappings&,
-                           const InitialComponents&);
+                        const InitialComponents&);
 template QUARN_CONVERSION_API void
 check_and_split_corners(const BRep&, BRepBuilder&, BRepMappings&,
-                           const InitialComponents&);
+                        const InitialComponents&);
 } // namespace internal
 } // namespace quarn

@@ -19,7 +19,7 @@ class InitialComponents;
 template <typename Model>
 QUARN_CONVERSION_API void
 check_and_split_corners(const Model& model, ModelBuilder<Model>& builder,
-                           typename TypedModelMappings<Model>::type& mappings,
-                           const InitialComponents& initial);
+                        typename TypedModelMappings<Model>::type& mappings,
+                        const InitialComponents& initial);
 } // namespace internal
 } // namespace quarn

@@ -31,10 +31,10 @@ TEST(CornersSplit, EveryVertexBecomesACornerKeepingWhatTheCornerHad) {
             builder.set_unique_vertex({corner.component_id(), u}, u);
         }
     }
-    auto weight = corner.mesh()
-                      .vertex_attribute_manager()
-                      .find_or_create_attribute<VariableAttribute, double>(
-                          "weight", 0.);
+    auto weight =
+        corner.mesh()
+            .vertex_attribute_manager()
+            .find_or_create_attribute<VariableAttribute, double>("weight", 0.);
     weight->set_value(1, 7.);
     builder.set_corner_name(pair, "c");
     builder.set_corner_active(pair, false);

@@ -82,8 +82,8 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
                 }
                 const MeshElement kept_element{id, kept};
                 keep_identity(edges, kept_element, is_initial);
-                record_replacement<MeshElement>(
-                    edges, {id, edge}, {&kept_element, 1}, is_initial);
+                record_replacement<MeshElement>(edges, {id, edge},
+                                                {&kept_element, 1}, is_initial);
             }
             const auto old2new = mesh_builder->delete_edges(to_delete);
             record_renumbering<MeshElement>(edges, id, old2new, is_initial);

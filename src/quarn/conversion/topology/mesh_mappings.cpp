@@ -70,8 +70,7 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
         }
         constexpr auto AHEAD = GenericMapping<Key>::PREFETCH_DISTANCE;
         for (index_t old = 0; old < old2new.size(); ++old) {
-            if (old + AHEAD < old2new.size() &&
-                old2new[old + AHEAD] != NO_ID) {
+            if (old + AHEAD < old2new.size() && old2new[old + AHEAD] != NO_ID) {
                 mapping.prefetch_output({component, old2new[old + AHEAD]});
             }
             const auto now = old2new[old];

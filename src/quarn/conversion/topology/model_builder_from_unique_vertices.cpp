@@ -68,8 +68,8 @@ public:
         }
         internal::repair_model_non_manifold_edges<Model>(model_, builder, *this,
                                                          mappings, initial_);
-        internal::deactivate_added_components<Model>(
-            model_, builder, mappings.added_components);
+        internal::deactivate_added_components<Model>(model_, builder,
+                                                     mappings.added_components);
         return this->steal_mappings();
     }
 
@@ -83,7 +83,7 @@ private:
             internal::check_block_relations(model_);
         }
         internal::check_and_split_corners<Model>(model_, builder, mappings,
-                                                    initial_);
+                                                 initial_);
         internal::clean_line_edges<Model>(model_, builder, mappings, initial_);
         internal::repair_surfaces<Model>(model_, builder, mappings, initial_);
     }

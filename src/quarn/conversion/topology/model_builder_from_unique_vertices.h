@@ -27,8 +27,8 @@ namespace quarn {
 // record.
 //
 // Keeps a reference to `model`, which must outlive the builder, and a
-// copy of `parameters`. Not copyable. Nothing is rolled back when a step throws.
-// Instantiated for Section and BRep.
+// copy of `parameters`. Not copyable. Nothing is rolled back when a step
+// throws. Instantiated for Section and BRep.
 template <typename Model>
 class QUARN_CONVERSION_API ModelBuilderFromUniqueVertices {
 public:

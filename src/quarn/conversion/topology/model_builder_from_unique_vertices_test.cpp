@@ -68,14 +68,13 @@ TEST(ModelBuilderFromUniqueVertices, BlockBothCutAndMergedIsRefused) {
         return faces;
     };
     const auto a = model.add_hexahedral_block({cells[0]}, faces_of(0, 1), "A");
-    const auto b = model.add_hexahedral_block({cells[1], cells[2]},
-                                              faces_of(1, 3), "B");
+    const auto b =
+        model.add_hexahedral_block({cells[1], cells[2]}, faces_of(1, 3), "B");
     model.remove_surface(wall(1));
     model.add_border_lines();
     // Regrouping: block borders are not turned into surfaces again.
     const ModelBuildTopologyParameters parameters{true};
-    ModelBuilderFromUniqueVertices<BRep> reconstruction{model.brep,
-                                                        parameters};
+    ModelBuilderFromUniqueVertices<BRep> reconstruction{model.brep, parameters};
     try {
         reconstruction.update_model();
         ADD_FAILURE() << "no exception";

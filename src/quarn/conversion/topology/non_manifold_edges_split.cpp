@@ -65,8 +65,7 @@ public:
                              Mappings& mappings,
                              const InitialComponents& initial)
         : model_(model), builder_(builder), corners_lines_(corners_lines),
-          mappings_(mappings), initial_(initial),
-          modifier_(model, builder) {}
+          mappings_(mappings), initial_(initial), modifier_(model, builder) {}
 
     void split_all() {
         std::vector<uuid> surfaces;
@@ -237,8 +236,7 @@ private:
     // Splits the surface triangles on the old edge that the line split did
     // not reach (their vertices at the edge's ends are other mesh vertices
     // than those of the line's surfaces), all at the new unique vertex.
-    void process_after_splits(const SurfacesCMV& cmvs,
-                              const Point<dim>& point,
+    void process_after_splits(const SurfacesCMV& cmvs, const Point<dim>& point,
                               index_t unique_vertex) {
         for (const auto& [surface_id, firsts] : cmvs.first) {
             const auto seconds = cmvs.second.find(surface_id);
@@ -289,17 +287,17 @@ private:
 } // namespace
 
 template <index_t dimension>
-Point<dimension> determine_new_location_on_edge(
-    const EdgedCurve<dimension>& curve, index_t edge,
-    const NNSearch<dimension>& search) {
+Point<dimension>
+determine_new_location_on_edge(const EdgedCurve<dimension>& curve, index_t edge,
+                               const NNSearch<dimension>& search) {
     const auto& ends = curve.edge_vertices(edge);
     const auto& p0 = curve.point(ends[0]);
     const auto& p1 = curve.point(ends[1]);
     for (index_t n = 2; n < 20; ++n) {
         for (index_t i = 1; i < n; ++i) {
-            const auto candidate =
-                (p1 * static_cast<double>(n - i) + p0 * static_cast<double>(i)) /
-                static_cast<double>(n);
+            const auto candidate = (p1 * static_cast<double>(n - i) +
+                                    p0 * static_cast<double>(i)) /
+                                   static_cast<double>(n);
             const auto closest = search.closest_neighbor(candidate);
             if (!search.point(closest).inexact_equal(candidate)) {
                 return candidate;
@@ -324,9 +322,8 @@ void repair_model_non_manifold_edges(
     NonManifoldEdgesSplitter<Model>{model, builder, corners_lines, mappings,
                                     initial}
         .split_all();
-    split_surfaces_on_internal_lines(model, builder,
-                                     mappings.mesh_vertices.surfaces,
-                                     initial.surfaces());
+    split_surfaces_on_internal_lines(
+        model, builder, mappings.mesh_vertices.surfaces, initial.surfaces());
 }
 
 template QUARN_CONVERSION_API Point<2>
@@ -335,11 +332,13 @@ determine_new_location_on_edge(const EdgedCurve<2>&, index_t,
 template QUARN_CONVERSION_API Point<3>
 determine_new_location_on_edge(const EdgedCurve<3>&, index_t,
                                const NNSearch<3>&);
-template QUARN_CONVERSION_API void repair_model_non_manifold_edges(
-    Section&, SectionBuilder&, detail::CornersLinesBuilder<Section>&,
-    SectionMappings&, const InitialComponents&);
-template QUARN_CONVERSION_API void repair_model_non_manifold_edges(
-    BRep&, BRepBuilder&, detail::CornersLinesBuilder<BRep>&, BRepMappings&,
-    const InitialComponents&);
+template QUARN_CONVERSION_API void
+repair_model_non_manifold_edges(Section&, SectionBuilder&,
+                                detail::CornersLinesBuilder<Section>&,
+                                SectionMappings&, const InitialComponents&);
+template QUARN_CONVERSION_API void
+repair_model_non_manifold_edges(BRep&, BRepBuilder&,
+                                detail::CornersLinesBuilder<BRep>&,
+                                BRepMappings&, const InitialComponents&);
 } // namespace internal
 } // namespace quarn

@@ -46,8 +46,7 @@ QUARN_CONVERSION_API void repair_model_non_manifold_edges(
 // Instantiated for dimensions 2 and 3.
 template <index_t dimension>
 QUARN_CONVERSION_API Point<dimension>
-determine_new_location_on_edge(const EdgedCurve<dimension>& curve,
-                               index_t edge,
+determine_new_location_on_edge(const EdgedCurve<dimension>& curve, index_t edge,
                                const NNSearch<dimension>& search);
 } // namespace internal
 } // namespace quarn

@@ -40,18 +40,17 @@ std::vector<index_t> unique_cycle(const Section& section, const uuid& surface,
     const auto& mesh = section.surface(surface).mesh();
     std::vector<index_t> cycle;
     for (const auto vertex : mesh.polygon_vertices(polygon)) {
-        cycle.push_back(
-            section.unique_vertex({section.surface(surface).component_id(),
-                                   vertex}));
+        cycle.push_back(section.unique_vertex(
+            {section.surface(surface).component_id(), vertex}));
     }
     return detail::VertexCycle<std::vector<index_t>>{cycle}.vertices();
 }
 
 TEST(SurfacesRepair, DegenerateAndDuplicatedPolygonsByUniqueVertex) {
     // Two unit squares side by side, each in two triangles.
-    const std::vector<Point<2>> points{
-        Point<2>({0., 0.}), Point<2>({1., 0.}), Point<2>({1., 1.}),
-        Point<2>({0., 1.}), Point<2>({2., 0.}), Point<2>({2., 1.})};
+    const std::vector<Point<2>> points{Point<2>({0., 0.}), Point<2>({1., 0.}),
+                                       Point<2>({1., 1.}), Point<2>({0., 1.}),
+                                       Point<2>({2., 0.}), Point<2>({2., 1.})};
     Section section;
     SectionBuilder builder{section};
     testing::create_unique_vertices<Section>(builder, points);
@@ -59,11 +58,11 @@ TEST(SurfacesRepair, DegenerateAndDuplicatedPolygonsByUniqueVertex) {
     const auto surface = add_raw_surface(
         section, builder, points, {0, 1, 2, 3, 4, 5, 2, 1},
         {{0, 1, 2},
-         {0, 2, 2, 3},  // repeats a mesh vertex: becomes (0, 2, 3)
-         {1, 4, 5, 7},  // 7 is 1 again: becomes (1, 4, 5)
-         {1, 1, 5},     // two distinct vertices: deleted
+         {0, 2, 2, 3}, // repeats a mesh vertex: becomes (0, 2, 3)
+         {1, 4, 5, 7}, // 7 is 1 again: becomes (1, 4, 5)
+         {1, 1, 5},    // two distinct vertices: deleted
          {1, 5, 6},
-         {5, 7, 6}});   // polygon 4 reversed: a duplicate
+         {5, 7, 6}}); // polygon 4 reversed: a duplicate
     const auto snapshot = testing::snapshot_model(section);
     SectionMappings mappings;
     repair_surfaces(section, builder, mappings, InitialComponents::of(section));
@@ -93,23 +92,22 @@ TEST(SurfacesRepair, DegenerateAndDuplicatedPolygonsByUniqueVertex) {
     const VertexOutputs both{{surface, 1}, {surface, 7}};
     EXPECT_EQ(vertices.in2out({surface, 1}), both);
     EXPECT_EQ(vertices.in2out({surface, 7}), both);
-    EXPECT_EQ(section.unique_vertex({section.surface(surface).component_id(),
-                                     7}),
-              1u);
+    EXPECT_EQ(
+        section.unique_vertex({section.surface(surface).component_id(), 7}),
+        1u);
     testing::expect_mapping_contract(snapshot, section, mappings);
 }
 
 TEST(SurfacesRepair, UnorientableSurfaceIsReportedAndKept) {
     // A band of three quads closed with a half twist.
-    const std::vector<Point<2>> points{
-        Point<2>({0., 1.}), Point<2>({1., 1.}), Point<2>({2., 1.}),
-        Point<2>({0., 0.}), Point<2>({1., 0.}), Point<2>({2., 0.})};
+    const std::vector<Point<2>> points{Point<2>({0., 1.}), Point<2>({1., 1.}),
+                                       Point<2>({2., 1.}), Point<2>({0., 0.}),
+                                       Point<2>({1., 0.}), Point<2>({2., 0.})};
     Section section;
     SectionBuilder builder{section};
     testing::create_unique_vertices<Section>(builder, points);
     const auto surface = testing::add_surface(
-        section, builder, points,
-        {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 3, 0, 5}});
+        section, builder, points, {{0, 1, 4, 3}, {1, 2, 5, 4}, {2, 3, 0, 5}});
     builder.set_surface_name(surface, "band");
     SectionMappings mappings;
     LogCapture capture;

@@ -74,7 +74,8 @@ void check_block_relations(const BRep& model) {
 
 template <typename Model>
 bool is_model_simplicial(const Model& model) {
-    const auto triangulated = TriangulatedSurface<Model::dim>::type_name_static();
+    const auto triangulated =
+        TriangulatedSurface<Model::dim>::type_name_static();
     for (const auto& surface : model.surfaces()) {
         if (surface.mesh().type_name() != triangulated) {
             return false;

@@ -28,8 +28,8 @@ TEST(UniqueVerticesChecks, EveryMeshVertexNeedsAUniqueVertex) {
         expect_check_error(section, "No unique vertices in input model");
     }
     // One unregistered vertex per component type, the others registered.
-    const std::vector<std::pair<std::string,
-                                std::function<void(Section&, SectionBuilder&)>>>
+    const std::vector<
+        std::pair<std::string, std::function<void(Section&, SectionBuilder&)>>>
         cases{{"corner",
                [](Section&, SectionBuilder& builder) {
                    builder.corner_mesh_builder(builder.add_corner())
@@ -37,8 +37,8 @@ TEST(UniqueVerticesChecks, EveryMeshVertexNeedsAUniqueVertex) {
                }},
               {"line",
                [](Section& section, SectionBuilder& builder) {
-                   const auto id = testing::add_line(section, builder, SQUARE,
-                                                     {0, 1});
+                   const auto id =
+                       testing::add_line(section, builder, SQUARE, {0, 1});
                    builder.line_mesh_builder(id)->create_point(SQUARE[2]);
                }},
               {"surface", [](Section& section, SectionBuilder& builder) {
@@ -65,35 +65,33 @@ TEST(UniqueVerticesChecks, EveryMeshVertexNeedsAUniqueVertex) {
 }
 
 TEST(UniqueVerticesChecks, BlockRelations) {
-    const std::vector<Point<3>> points{Point<3>({0., 0., 0.}),
-                                       Point<3>({1., 0., 0.}),
-                                       Point<3>({0., 1., 0.})};
+    const std::vector<Point<3>> points{
+        Point<3>({0., 0., 0.}), Point<3>({1., 0., 0.}), Point<3>({0., 1., 0.})};
     const std::vector<
         std::pair<std::string, std::function<void(BRep&, BRepBuilder&)>>>
-        cases{
-            {"A block must have at least one boundary surface.",
-             [](BRep&, BRepBuilder& builder) { builder.add_block(); }},
-            {"A surface cannot have several embedding blocks.",
-             [](BRep& brep, BRepBuilder& builder) {
-                 const auto& surface = brep.surface(brep.surfaces()[0].id());
-                 const auto& wall = brep.surface(brep.surfaces()[1].id());
-                 for (int k = 0; k < 2; ++k) {
-                     const auto& block = brep.block(builder.add_block());
-                     builder.add_surface_block_boundary_relationship(wall,
-                                                                     block);
-                     builder.add_surface_block_internal_relationship(surface,
-                                                                     block);
-                 }
-             }},
-            {"A surface cannot have more than two incident blocks.",
-             [](BRep& brep, BRepBuilder& builder) {
-                 const auto& surface = brep.surface(brep.surfaces()[0].id());
-                 for (int k = 0; k < 3; ++k) {
-                     const auto& block = brep.block(builder.add_block());
-                     builder.add_surface_block_boundary_relationship(surface,
-                                                                     block);
-                 }
-             }}};
+        cases{{"A block must have at least one boundary surface.",
+               [](BRep&, BRepBuilder& builder) { builder.add_block(); }},
+              {"A surface cannot have several embedding blocks.",
+               [](BRep& brep, BRepBuilder& builder) {
+                   const auto& surface = brep.surface(brep.surfaces()[0].id());
+                   const auto& wall = brep.surface(brep.surfaces()[1].id());
+                   for (int k = 0; k < 2; ++k) {
+                       const auto& block = brep.block(builder.add_block());
+                       builder.add_surface_block_boundary_relationship(wall,
+                                                                       block);
+                       builder.add_surface_block_internal_relationship(surface,
+                                                                       block);
+                   }
+               }},
+              {"A surface cannot have more than two incident blocks.",
+               [](BRep& brep, BRepBuilder& builder) {
+                   const auto& surface = brep.surface(brep.surfaces()[0].id());
+                   for (int k = 0; k < 3; ++k) {
+                       const auto& block = brep.block(builder.add_block());
+                       builder.add_surface_block_boundary_relationship(surface,
+                                                                       block);
+                   }
+               }}};
     for (const auto& [message, make] : cases) {
         SCOPED_TRACE(message);
         BRep brep;

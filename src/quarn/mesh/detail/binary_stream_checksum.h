@@ -12,6 +12,6 @@ namespace detail {
 // of the bytes before them (0 for none). Exported for the fuzz targets,
 // which mend the checksum of mutated files.
 QUARN_MESH_API std::uint32_t update_crc32(std::uint32_t crc, const void* data,
-                           std::size_t size);
+                                          std::size_t size);
 } // namespace detail
 } // namespace quarn

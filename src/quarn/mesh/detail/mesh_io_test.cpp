@@ -759,8 +759,8 @@ TEST(MeshIoTest, MalformedRecordsAreRefusedWithTheirProblem) {
 
 TEST(MeshIoTest, LayoutsAreLimitedToWhatTheirPolyhedraCost) {
     // At the limit: ten local vertices a facet.
-    const auto at_limit = bytes_of(
-        [](BinaryStreamWriter& w) { write_wide_polyhedra(w, 3, 10); });
+    const auto at_limit =
+        bytes_of([](BinaryStreamWriter& w) { write_wide_polyhedra(w, 3, 10); });
     const auto loaded = load(at_limit);
     const auto& solid = dynamic_cast<const SolidMesh<3>&>(*loaded);
     EXPECT_EQ(solid.nb_polyhedra(), 3u);
@@ -775,12 +775,14 @@ TEST(MeshIoTest, LayoutsAreLimitedToWhatTheirPolyhedraCost) {
     auto builder = SolidMeshBuilder<3>::create(*wide);
     std::vector<index_t> vertices;
     for (index_t vertex = 0; vertex < 255; ++vertex) {
-        vertices.push_back(builder->create_point(Point<3>{{1. * vertex, 0, 0}}));
+        vertices.push_back(
+            builder->create_point(Point<3>{{1. * vertex, 0, 0}}));
     }
     Facets facets(255);
     for (index_t facet = 0; facet < 255; ++facet) {
         for (index_t k = 0; k < 11; ++k) {
-            facets[facet].push_back(static_cast<local_index_t>((facet + k) % 255));
+            facets[facet].push_back(
+                static_cast<local_index_t>((facet + k) % 255));
         }
     }
     builder->create_polyhedron(vertices, facets);

@@ -203,9 +203,7 @@ private:
             return *this;
         }
         bool get() const { return value_.load(std::memory_order_relaxed); }
-        void set(bool value) {
-            value_.store(value, std::memory_order_relaxed);
-        }
+        void set(bool value) { value_.store(value, std::memory_order_relaxed); }
 
     private:
         std::atomic<bool> value_{false};

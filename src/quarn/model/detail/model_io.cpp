@@ -404,8 +404,7 @@ private:
             }
             const auto& first = components_[from];
             const auto& second = components_[to];
-            check_relation(relation, static_cast<RelationType>(kind), from,
-                           to);
+            check_relation(relation, static_cast<RelationType>(kind), from, to);
             switch (static_cast<RelationType>(kind)) {
             case RelationType::boundary:
                 builder_.add_boundary_relation(first, second);
@@ -489,16 +488,14 @@ private:
         }
         if (from == to) {
             reader_.fail("read_model",
-                         concat("Relation ", relation, " makes ",
-                                first.get(), " ", from, " ", what,
-                                " itself"));
+                         concat("Relation ", relation, " makes ", first.get(),
+                                " ", from, " ", what, " itself"));
         }
         if (!allowed) {
             reader_.fail("read_model",
-                         concat("Relation ", relation, " makes ",
-                                first.get(), " ", from, " ", what, " ",
-                                second.get(), " ", to,
-                                ", which no model allows"));
+                         concat("Relation ", relation, " makes ", first.get(),
+                                " ", from, " ", what, " ", second.get(), " ",
+                                to, ", which no model allows"));
         }
     }
 

@@ -229,8 +229,7 @@ split_vertex_fans(const SurfaceMesh<dimension>& mesh,
         auto cursor = vertex_offsets;
         for (index_t polygon = 0; polygon < nb_polygons; ++polygon) {
             const auto first = corners_begin(polygon);
-            for (auto corner = first; corner < corners_end(polygon);
-                 ++corner) {
+            for (auto corner = first; corner < corners_end(polygon); ++corner) {
                 const auto vertex = corner_vertex[corner];
                 if (several[vertex]) {
                     vertex_corners[cursor[vertex]++] = {

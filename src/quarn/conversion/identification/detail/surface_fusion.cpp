@@ -11,8 +11,8 @@
 namespace quarn {
 namespace internal {
 namespace {
-[[noreturn]] void throw_not_duplicate(const uuid& surface,
-                                      const char* element, index_t index) {
+[[noreturn]] void throw_not_duplicate(const uuid& surface, const char* element,
+                                      index_t index) {
     throw QuarnConversionModelException(
         {}, ExceptionKind::BROKEN_EXPECTATION,
         concat("[ModelBuilderFromUniqueVertices::fuse_duplicated_surfaces] "
@@ -37,8 +37,7 @@ void fuse_group(SurfaceIdentificationState<Model>& state,
     vertex_on.reserve(first_uniques.size());
     for (index_t vertex = 0; vertex < first_uniques.size(); ++vertex) {
         const auto unique = first_uniques[vertex];
-        state.builder.set_unique_vertex({fused.component_id(), vertex},
-                                        unique);
+        state.builder.set_unique_vertex({fused.component_id(), vertex}, unique);
         vertex_on.try_emplace(unique, vertex);
     }
     absl::flat_hash_map<PolygonCycle, index_t> polygon_on;

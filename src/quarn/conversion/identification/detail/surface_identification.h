@@ -77,8 +77,8 @@ PolygonCycle unique_cycle(const SurfaceMesh<dimension>& mesh,
 // Returns the unique vertex of every vertex of `surface`'s mesh (NO_ID
 // when none), one entry per mesh vertex.
 template <typename Model>
-std::vector<index_t> surface_unique_vertices(const Model& model,
-                                             const Surface<Model::dim>& surface);
+std::vector<index_t>
+surface_unique_vertices(const Model& model, const Surface<Model::dim>& surface);
 
 // Steps and helpers on the line-surface relationships
 // (surface_line_relationships.cpp).
@@ -168,8 +168,7 @@ void detach_repeated_polygons(SurfaceIdentificationState<Model>& state);
 // line, every surface met on such an edge in exactly one group, in the
 // order of their first surface's discovery.
 template <typename Model>
-std::vector<std::vector<uuid>>
-group_surfaces_from_common_polygon_edges(
+std::vector<std::vector<uuid>> group_surfaces_from_common_polygon_edges(
     SurfaceIdentificationState<Model>& state);
 
 // Replaces each group by one surface with the merged mesh.

@@ -126,8 +126,9 @@ std::optional<uuid> SurfaceIdentificationState<Model>::line_on(
 }
 
 template <typename Model>
-std::vector<index_t> surface_unique_vertices(const Model& model,
-                                             const Surface<Model::dim>& surface) {
+std::vector<index_t>
+surface_unique_vertices(const Model& model,
+                        const Surface<Model::dim>& surface) {
     auto uniques = model.unique_vertices(surface.id());
     uniques.resize(surface.mesh().nb_vertices(), NO_ID);
     return uniques;
@@ -303,11 +304,11 @@ void unset_adjacency_on_lines(SurfaceIdentificationState<Model>& state,
     template void transfer_line_surface_relationships(                         \
         SurfaceIdentificationState<Model>&, const Surface<Model::dim>&,        \
         absl::Span<const uuid>);                                               \
-    template void unset_adjacency_on_lines(                                    \
-        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&);       \
-    template void unset_adjacency_on_lines(                                    \
-        SurfaceIdentificationState<Model>&, const Surface<Model::dim>&,        \
-        const LinePolygonEdges&);
+    template void unset_adjacency_on_lines(SurfaceIdentificationState<Model>&, \
+                                           const Surface<Model::dim>&);        \
+    template void unset_adjacency_on_lines(SurfaceIdentificationState<Model>&, \
+                                           const Surface<Model::dim>&,         \
+                                           const LinePolygonEdges&);
 QUARN_INSTANTIATE(Section)
 QUARN_INSTANTIATE(BRep)
 #undef QUARN_INSTANTIATE

@@ -62,7 +62,8 @@ private:
                 const auto [it, created] =
                     vertex_of_unique_.try_emplace(unique, NO_ID);
                 if (created) {
-                    it->second = mesh_builder_->create_point(mesh.point(vertex));
+                    it->second =
+                        mesh_builder_->create_point(mesh.point(vertex));
                     unique_of_vertex_.push_back(unique);
                 }
                 vertex_image[vertex] = it->second;
@@ -131,9 +132,9 @@ void create_polygonal_merged_mesh(SurfaceIdentificationState<Model>& state,
     MergedMeshBuilder<Model>{state, new_surface}.build(group);
 }
 
-template void
-create_polygonal_merged_mesh(SurfaceIdentificationState<Section>&,
-                             const Surface<2>&, absl::Span<const uuid>);
+template void create_polygonal_merged_mesh(SurfaceIdentificationState<Section>&,
+                                           const Surface<2>&,
+                                           absl::Span<const uuid>);
 template void create_polygonal_merged_mesh(SurfaceIdentificationState<BRep>&,
                                            const Surface<3>&,
                                            absl::Span<const uuid>);

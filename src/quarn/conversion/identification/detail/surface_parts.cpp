@@ -38,8 +38,7 @@ public:
             const auto& new_surface = model.surface(id);
             copy_part(new_surface, part, parts[part]);
             const auto& part_on_lines = on_lines[part];
-            add_line_surface_relationships(state_, new_surface,
-                                           part_on_lines);
+            add_line_surface_relationships(state_, new_surface, part_on_lines);
             // Recomputed adjacency joins the sides of a line ending inside
             // the part again: cut it, so that the final split still cuts
             // there.
@@ -147,8 +146,7 @@ private:
         mesh_builder->create_points(points);
         for (const auto vertex : vertex_source) {
             state_.builder.set_unique_vertex(
-                {new_surface.component_id(), image_[vertex]},
-                uniques_[vertex]);
+                {new_surface.component_id(), image_[vertex]}, uniques_[vertex]);
         }
         const auto first = mesh_builder->create_polygons(offsets, vertices);
         polygon_batch.reserve(polygons.size());

@@ -13,8 +13,7 @@ void repair_new_surface_vertices(SurfaceIdentificationState<Model>& state,
         state.model, state.builder, surface);
     const bool initial = state.is_initial(surface.id());
     for (const auto& [existing, copy] : copies) {
-        map_surface_vertex_copy(state.vertex_mapping,
-                                {surface.id(), existing},
+        map_surface_vertex_copy(state.vertex_mapping, {surface.id(), existing},
                                 {surface.id(), copy}, initial);
     }
 }
