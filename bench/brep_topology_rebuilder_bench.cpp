@@ -18,8 +18,8 @@
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
 #include <quarn/conversion/from_elements/brep_topology_rebuilder.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_variable.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/model/brep.h>
 
 namespace {

@@ -14,10 +14,10 @@
 #include "bench_support.h"
 #include "memory_tracker.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
-#include <quarn/conversion/features/feature_collections.h>
+#include <quarn/conversion/features/detail/feature_collections.h>
 #include <quarn/conversion/features/segmentation.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
-#include <quarn/conversion/testing/solid_grids.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/model/brep.h>
 
 namespace {

@@ -25,8 +25,8 @@
 #include "memory_tracker.h"
 #include "triangle_grid.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
+#include <quarn/conversion/features/detail/sharp_features_search.h>
 #include <quarn/conversion/features/sharp_features.h>
-#include <quarn/conversion/features/sharp_features_search.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 
 namespace {

@@ -19,8 +19,8 @@
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
 #include <quarn/conversion/from_elements/blocks_builder_from_solid.h>
+#include <quarn/conversion/from_elements/detail/solid_facets.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
-#include <quarn/conversion/from_elements/solid_facet_steps.h>
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/solid_facets.h>
 #include <quarn/mesh/tetrahedral_solid.h>

@@ -18,9 +18,9 @@
 #include "bench_support.h"
 #include "memory_tracker.h"
 #include "triangle_grid.h"
-#include <quarn/conversion/common/attribute_conversion.h>
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
+#include <quarn/conversion/from_meshes/attribute_conversion.h>
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/triangulated_surface.h>

@@ -18,7 +18,7 @@
 #include "memory_tracker.h"
 #include "triangle_grid.h"
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
-#include <quarn/conversion/from_elements/corners_lines_builder.h>
+#include <quarn/conversion/identification/corners_lines_builder.h>
 #include <quarn/conversion/identification/corners_lines_identifier.h>
 #include <quarn/conversion/identification/identify_surfaces.h>
 #include <quarn/mesh/surface_mesh_builder.h>

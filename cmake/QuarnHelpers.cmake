@@ -1,11 +1,15 @@
 # Helpers shared by every layer's CMakeLists.txt.
 
-# quarn_add_layer(<layer> OUTPUT_NAME <name> SOURCES ... [PUBLIC_LINK ...] [PRIVATE_LINK ...])
+# quarn_add_layer(<layer> OUTPUT_NAME <name> SOURCES ... [PRIVATE_DETAIL]
+#                 [PUBLIC_LINK ...] [PRIVATE_LINK ...])
 # Creates the shared library target quarn_<layer>, exported as Quarn::<layer>,
 # with its export header <quarn/<layer>/<layer>_export.h> defining
-# QUARN_<LAYER>_API, and installs the layer's headers.
+# QUARN_<LAYER>_API, and installs the layer's headers but its test fixtures
+# (testing/ folders). With PRIVATE_DETAIL, the headers of its detail/ folders
+# are not installed either, and the layer is listed in the global property
+# QUARN_PRIVATE_DETAIL_LAYERS for the include-order test.
 function(quarn_add_layer layer)
-    cmake_parse_arguments(ARG "" "OUTPUT_NAME;HEADER_DIR" "SOURCES;PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
+    cmake_parse_arguments(ARG "PRIVATE_DETAIL" "OUTPUT_NAME;HEADER_DIR" "SOURCES;PUBLIC_LINK;PRIVATE_LINK" ${ARGN})
     set(target quarn_${layer})
     string(TOUPPER ${layer} upper)
     if(NOT ARG_HEADER_DIR)
@@ -29,10 +33,15 @@ function(quarn_add_layer layer)
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(excluded PATTERN "testing" EXCLUDE)
+    if(ARG_PRIVATE_DETAIL)
+        list(APPEND excluded PATTERN "detail" EXCLUDE)
+        set_property(GLOBAL APPEND PROPERTY QUARN_PRIVATE_DETAIL_LAYERS ${layer})
+    endif()
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quarn/${ARG_HEADER_DIR}
         FILES_MATCHING PATTERN "*.h"
-        PATTERN "testing" EXCLUDE)
+        ${excluded})
     install(FILES ${PROJECT_BINARY_DIR}/include/quarn/${ARG_HEADER_DIR}/${layer}_export.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quarn/${ARG_HEADER_DIR})
     install(FILES ${PROJECT_SOURCE_DIR}/src/quarn/${layer}.h

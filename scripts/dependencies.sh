@@ -2,7 +2,7 @@
 # the tests need, when some are missing.
 
 QUARN_PACKAGES=(
-    build-essential cmake ninja-build ccache git pkg-config
+    build-essential cmake ninja-build ccache git pkg-config clang-format
     libabsl-dev libtbb-dev libspdlog-dev libfmt-dev libnanoflann-dev
     libmetis-dev libgtest-dev libgmock-dev libbenchmark-dev
     pybind11-dev python3-dev python3-pytest python3-numpy python3-meshio

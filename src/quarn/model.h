@@ -7,6 +7,7 @@
 #include <quarn/model/brep_builder.h>
 #include <quarn/model/component.h>
 #include <quarn/model/component_collections.h>
+#include <quarn/model/component_kind.h>
 #include <quarn/model/component_mesh_elements.h>
 #include <quarn/model/component_model.h>
 #include <quarn/model/component_model_builder.h>

@@ -11,6 +11,14 @@ file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
+# The internals of the conversions and every test fixture stay out.
+file(GLOB_RECURSE installed_headers ${prefix}/include/quarn/*)
+set(private_headers ${installed_headers})
+list(FILTER private_headers INCLUDE REGEX "/conversion/.*/detail/|/testing/")
+if(private_headers)
+    message(FATAL_ERROR "Installed private headers: ${private_headers}")
+endif()
+
 set(flags "")
 if(SANITIZE)
     set(flags "-fsanitize=address,undefined")

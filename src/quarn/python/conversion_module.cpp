@@ -5,13 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include <quarn/conversion/common/attribute_conversion.h>
 #include <quarn/conversion/common/curve_from_surface_borders.h>
 #include <quarn/conversion/common/quarn_conversion_model_library.h>
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
 #include <quarn/conversion/features/sharp_features.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
+#include <quarn/conversion/from_meshes/attribute_conversion.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/python/conversion_binding.h>
 

@@ -7,6 +7,7 @@
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/model/brep.h>
+#include <quarn/model/component_kind.h>
 #include <quarn/model/native_files.h>
 #include <quarn/model/section.h>
 #include <quarn/python/numpy_arrays.h>
@@ -41,36 +42,33 @@ std::string model_name() {
 template <typename Model>
 py::object component_of(py::handle self, const ComponentID& id) {
     const auto& model = self.cast<const Model&>();
-    const auto& type = id.type().get();
-    if (type == "Corner") {
+    switch (component_kind(id.type())) {
+    case ComponentKind::corner:
         return component_reference(self, model.corner(id.id()));
-    }
-    if (type == "Line") {
+    case ComponentKind::line:
         return component_reference(self, model.line(id.id()));
-    }
-    if (type == "Surface") {
+    case ComponentKind::surface:
         return component_reference(self, model.surface(id.id()));
-    }
-    if (type == "ModelBoundary") {
+    case ComponentKind::model_boundary:
         return component_reference(self, model.model_boundary(id.id()));
-    }
-    if (type == "CornerCollection") {
+    case ComponentKind::corner_collection:
         return component_reference(self, model.corner_collection(id.id()));
-    }
-    if (type == "LineCollection") {
+    case ComponentKind::line_collection:
         return component_reference(self, model.line_collection(id.id()));
-    }
-    if (type == "SurfaceCollection") {
+    case ComponentKind::surface_collection:
         return component_reference(self, model.surface_collection(id.id()));
-    }
-    if constexpr (std::is_same_v<Model, BRep>) {
-        if (type == "Block") {
+    case ComponentKind::block:
+        if constexpr (std::is_same_v<Model, BRep>) {
             return component_reference(self, model.block(id.id()));
         }
+        break;
+    case ComponentKind::unknown:
+        break;
     }
     throw OpenQuarnModelException({}, ExceptionKind::INVALID_INPUT,
                                   "[component] A " + model_name<Model>() +
-                                      " has no component type " + type);
+                                      " has no component type " +
+                                      id.type().get());
 }
 
 // Returns the number of vertices of a mesh component's mesh; 0 for the

@@ -7,8 +7,8 @@
 #include <absl/strings/str_join.h>
 
 #include <quarn/conversion/blocks/block_mapping_identifier.h>
-#include <quarn/conversion/blocks/block_meshes_transfer.h>
 #include <quarn/conversion/blocks/build_blocks.h>
+#include <quarn/conversion/blocks/detail/block_meshes_transfer.h>
 #include <quarn/conversion/blocks/determine_blocks.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/model/brep.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 
 namespace quarn {
 class BRep;

@@ -1,6 +1,7 @@
 #include <quarn/conversion/common/surface_facets_from_attribute.h>
 
-#include <quarn/conversion/common/region_attribute.h>
+#include <quarn/conversion/common/detail/expect_value.h>
+#include <quarn/conversion/common/detail/region_attribute.h>
 #include <quarn/mesh/attribute_base.h>
 #include <quarn/mesh/solid_facets.h>
 #include <quarn/mesh/solid_mesh.h>
@@ -29,11 +30,11 @@ surface_facets_from_attribute(SolidMesh<3>& solid,
                                     attribute->generic_value(*adjacent))) {
                 continue;
             }
-            result.push_back(
-                facets
-                    .facet_from_vertices(
-                        solid.polyhedron_facet_vertices({polyhedron, f}))
-                    .value());
+            result.push_back(detail::expect_value(
+                facets.facet_from_vertices(
+                    solid.polyhedron_facet_vertices({polyhedron, f})),
+                "surface_facets_from_attribute",
+                "facet between two polyhedra"));
         }
     }
     return result;

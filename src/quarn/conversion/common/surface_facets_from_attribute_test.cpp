@@ -10,8 +10,8 @@
 
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_variable.h>
+#include <quarn/mesh/testing/solid_grids.h>
 
 namespace quarn {
 namespace {

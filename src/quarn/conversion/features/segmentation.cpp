@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <quarn/basic/logger.h>
-#include <quarn/conversion/features/feature_collections.h>
-#include <quarn/conversion/features/segment_merging.h>
+#include <quarn/conversion/features/detail/feature_collections.h>
+#include <quarn/conversion/features/detail/segment_merging.h>
 #include <quarn/conversion/topology/model_builder_from_unique_vertices.h>
 #include <quarn/mesh/attribute_manager.h>
 #include <quarn/mesh/attribute_variable.h>

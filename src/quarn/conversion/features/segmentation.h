@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include <quarn/basic/index.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 
 namespace quarn {
 class BRep;

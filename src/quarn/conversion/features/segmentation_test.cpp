@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <quarn/basic/log_capture.h>
-#include <quarn/conversion/features/feature_collections.h>
+#include <quarn/conversion/features/detail/feature_collections.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_manager.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/model/brep_builder.h>
 
 namespace quarn {

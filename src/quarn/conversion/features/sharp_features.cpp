@@ -9,8 +9,8 @@
 
 #include <quarn/basic/logger.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/features/feature_collections.h>
-#include <quarn/conversion/features/sharp_features_search.h>
+#include <quarn/conversion/features/detail/feature_collections.h>
+#include <quarn/conversion/features/detail/sharp_features_search.h>
 #include <quarn/conversion/topology/model_builder_from_unique_vertices.h>
 #include <quarn/model/mesh_unique_vertices.h>
 

@@ -13,7 +13,7 @@
 
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/features/feature_collections.h>
+#include <quarn/conversion/features/detail/feature_collections.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/edged_curve_builder.h>

@@ -1,12 +1,12 @@
 list(APPEND CONVERSION_SOURCES
-    features/feature_collections.cpp
-    features/segment_merging.cpp
+    features/detail/feature_collections.cpp
+    features/detail/segment_merging.cpp
+    features/detail/sharp_features_search.cpp
     features/segmentation.cpp
     features/sharp_features.cpp
-    features/sharp_features_search.cpp
 )
 list(APPEND CONVERSION_TESTS
+    features/detail/sharp_features_search_test.cpp
     features/segmentation_test.cpp
-    features/sharp_features_search_test.cpp
     features/sharp_features_test.cpp
 )

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_variable.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/model/brep.h>
 
 namespace quarn {

@@ -9,10 +9,10 @@
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/edged_curve.h>
 #include <quarn/mesh/point_set.h>
 #include <quarn/mesh/surface_mesh_builder.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/mesh/triangulated_surface.h>
 
 namespace quarn {

@@ -5,13 +5,15 @@
 #include <quarn/basic/concat.h>
 #include <quarn/basic/logger.h>
 #include <quarn/conversion/blocks/build_blocks.h>
+#include <quarn/conversion/common/detail/expect_value.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/from_elements/block_relations.h>
 #include <quarn/conversion/from_elements/blocks_builder_from_solid.h>
-#include <quarn/conversion/from_elements/element_mapping_updates.h>
-#include <quarn/conversion/from_elements/solid_copy_splitter.h>
+#include <quarn/conversion/from_elements/detail/element_mapping_updates.h>
+#include <quarn/conversion/from_elements/detail/relations_from_block_meshes.h>
+#include <quarn/conversion/from_elements/detail/solid_copy_splitter.h>
+#include <quarn/conversion/from_elements/detail/solid_facets.h>
+#include <quarn/conversion/from_elements/detail/surface_mesh_from_facets.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
-#include <quarn/conversion/from_elements/solid_facet_steps.h>
 #include <quarn/mesh/edged_curve.h>
 #include <quarn/mesh/mesh_factory.h>
 #include <quarn/mesh/polygonal_surface.h>
@@ -259,7 +261,10 @@ private:
             for (index_t k = 0; alone && k < vertices.size(); ++k) {
                 const auto edge = edges.edge_from_vertices(
                     {vertices[k], vertices[(k + 1) % vertices.size()]});
-                alone = facet_counters_[edge.value()] == 1;
+                alone =
+                    facet_counters_[expect_value(
+                        edge, "BRepFromSolidElementsBuilder::isolated_facets",
+                        "solid edge of a surface facet")] == 1;
             }
             if (alone) {
                 isolated.push_back(facet);
@@ -339,7 +344,7 @@ private:
     // Relations, model boundaries and the final unique vertices; returns
     // the vertex mapping.
     GenericMapping<index_t> finish_model() {
-        create_block_relations(brep_, builder_);
+        create_relations_from_block_meshes(brep_, builder_);
         build_model_boundaries(brep_, builder_);
         return input_vertex_mapping(builder_.delete_isolated_vertices(),
                                     nb_vertices_);

@@ -6,8 +6,8 @@
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_elements/brep_from_solid_elements_builder.h>
-#include <quarn/conversion/from_elements/brep_rebuild_transfer.h>
-#include <quarn/conversion/from_elements/rebuild_solid_elements.h>
+#include <quarn/conversion/from_elements/detail/brep_rebuild_transfer.h>
+#include <quarn/conversion/from_elements/detail/rebuild_solid_elements.h>
 #include <quarn/mesh/solid_mesh.h>
 #include <quarn/mesh/surface_mesh.h>
 #include <quarn/model/brep_builder.h>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 #include <quarn/mesh/element_identifiers.h>
 #include <quarn/model/brep.h>
 

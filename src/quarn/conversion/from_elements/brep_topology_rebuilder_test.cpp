@@ -12,15 +12,15 @@
 
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/from_elements/brep_rebuild_transfer.h>
+#include <quarn/conversion/from_elements/detail/brep_rebuild_transfer.h>
 #include <quarn/conversion/from_elements/solid_elements_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/mesh/attribute_variable.h>
 #include <quarn/mesh/edged_curve.h>
 #include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/mesh_factory.h>
 #include <quarn/mesh/polygonal_surface.h>
+#include <quarn/mesh/testing/solid_grids.h>
 #include <quarn/model/brep_builder.h>
 #include <quarn/model/convert_component_mesh.h>
 

@@ -7,7 +7,7 @@
 
 #include <quarn/basic/concat.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/from_elements/element_mapping_updates.h>
+#include <quarn/conversion/from_elements/detail/element_mapping_updates.h>
 #include <quarn/conversion/from_elements/surface_elements_conversion.h>
 #include <quarn/mesh/surface_edges.h>
 #include <quarn/mesh/surface_mesh.h>

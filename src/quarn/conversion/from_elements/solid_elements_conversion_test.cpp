@@ -12,11 +12,11 @@
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_elements/brep_from_solid_elements_builder.h>
 #include <quarn/conversion/testing/mapping_contract.h>
-#include <quarn/conversion/testing/solid_grids.h>
 #include <quarn/geometry/vector.h>
 #include <quarn/mesh/edged_curve.h>
 #include <quarn/mesh/solid_edges.h>
 #include <quarn/mesh/surface_mesh.h>
+#include <quarn/mesh/testing/solid_grids.h>
 
 namespace quarn {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <absl/types/span.h>
 
+#include <quarn/conversion/common/elements_conversion.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/from_elements/elements_conversion.h>
 #include <quarn/model/section.h>
 
 namespace quarn {

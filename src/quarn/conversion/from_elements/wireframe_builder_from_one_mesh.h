@@ -8,7 +8,7 @@
 #include <absl/types/span.h>
 
 #include <quarn/basic/model_meshes_mapping.h>
-#include <quarn/conversion/from_elements/corners_lines_builder.h>
+#include <quarn/conversion/identification/corners_lines_builder.h>
 #include <quarn/modifier/geometric_modifier.h>
 
 namespace quarn {

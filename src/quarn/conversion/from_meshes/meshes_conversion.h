@@ -4,8 +4,8 @@
 
 #include <absl/types/span.h>
 
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/section.h>
 

@@ -13,7 +13,7 @@
 #include <quarn/basic/log_capture.h>
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/from_meshes/meshes_assembly.h>
+#include <quarn/conversion/from_meshes/detail/meshes_assembly.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/point_set_builder.h>

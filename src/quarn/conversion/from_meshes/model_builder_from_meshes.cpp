@@ -1,7 +1,7 @@
 #include <quarn/conversion/from_meshes/model_builder_from_meshes.h>
 
-#include <quarn/conversion/from_meshes/meshes_assembly.h>
-#include <quarn/conversion/topology/model_build_topology_parameters.h>
+#include <quarn/conversion/common/model_build_topology_parameters.h>
+#include <quarn/conversion/from_meshes/detail/meshes_assembly.h>
 #include <quarn/conversion/topology/model_builder_from_unique_vertices.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/section.h>

@@ -6,8 +6,8 @@
 #include <absl/types/span.h>
 
 #include <quarn/basic/index.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 
 namespace quarn {
 template <index_t dimension>

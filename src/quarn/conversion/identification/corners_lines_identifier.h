@@ -6,10 +6,10 @@
 #include <absl/types/span.h>
 
 #include <quarn/basic/uuid.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/from_elements/corners_lines_builder.h>
+#include <quarn/conversion/identification/corners_lines_builder.h>
 #include <quarn/conversion/identification/unique_edges_inventory.h>
-#include <quarn/conversion/topology/model_mappings.h>
 #include <quarn/model/detail/model_traits.h>
 
 namespace quarn {

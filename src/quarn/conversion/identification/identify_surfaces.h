@@ -3,8 +3,8 @@
 #include <absl/types/span.h>
 
 #include <quarn/basic/uuid.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_mappings.h>
 #include <quarn/model/detail/model_traits.h>
 
 namespace quarn {

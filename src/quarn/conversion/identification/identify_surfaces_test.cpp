@@ -9,7 +9,7 @@
 #include <quarn/basic/log_capture.h>
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
-#include <quarn/conversion/from_elements/corners_lines_builder.h>
+#include <quarn/conversion/identification/corners_lines_builder.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/model/native_files.h>
 #include <quarn/model/testing/model_fixtures.h>

@@ -27,9 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <quarn/basic/linked_hash_map.h>
-#include <quarn/conversion/from_elements/elements_conversion.h>
-#include <quarn/conversion/topology/model_mappings.h>
+#include <quarn/conversion/common/elements_conversion.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/model/brep.h>
+#include <quarn/model/component_kind.h>
 #include <quarn/model/section.h>
 
 namespace quarn {
@@ -98,22 +99,22 @@ void snapshot_range(const Model& model, const Range& range, Count count,
 template <typename Model>
 bool has_component(const Model& model, const ComponentType& type,
                    const uuid& id) {
-    if (type.get() == "Corner") {
+    switch (component_kind(type)) {
+    case ComponentKind::corner:
         return model.has_corner(id);
-    }
-    if (type.get() == "Line") {
+    case ComponentKind::line:
         return model.has_line(id);
-    }
-    if (type.get() == "Surface") {
+    case ComponentKind::surface:
         return model.has_surface(id);
-    }
-    if (type.get() == "ModelBoundary") {
+    case ComponentKind::model_boundary:
         return model.has_model_boundary(id);
-    }
-    if constexpr (Model::dim == 3) {
-        if (type.get() == "Block") {
+    case ComponentKind::block:
+        if constexpr (Model::dim == 3) {
             return model.has_block(id);
         }
+        break;
+    default:
+        break;
     }
     ADD_FAILURE() << "unexpected component type " << type.get();
     return false;
@@ -126,21 +127,27 @@ mesh_sizes(const Model& model, const ComponentType& type, const uuid& id) {
     if (!has_component(model, type, id)) {
         return std::nullopt;
     }
-    if (type.get() == "Corner") {
+    switch (component_kind(type)) {
+    case ComponentKind::corner: {
         const auto& mesh = model.corner(id).mesh();
         return std::make_pair(mesh.nb_vertices(), mesh.nb_vertices());
     }
-    if (type.get() == "Line") {
+    case ComponentKind::line: {
         const auto& mesh = model.line(id).mesh();
         return std::make_pair(mesh.nb_vertices(), mesh.nb_edges());
     }
-    if (type.get() == "Surface") {
+    case ComponentKind::surface: {
         const auto& mesh = model.surface(id).mesh();
         return std::make_pair(mesh.nb_vertices(), mesh.nb_polygons());
     }
-    if constexpr (Model::dim == 3) {
-        const auto& mesh = model.block(id).mesh();
-        return std::make_pair(mesh.nb_vertices(), mesh.nb_polyhedra());
+    case ComponentKind::block:
+        if constexpr (Model::dim == 3) {
+            const auto& mesh = model.block(id).mesh();
+            return std::make_pair(mesh.nb_vertices(), mesh.nb_polyhedra());
+        }
+        break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -151,14 +158,15 @@ std::vector<Point<Model::dim>> element_points(const Model& model,
                                               const ComponentType& type,
                                               const uuid& id, index_t e) {
     std::vector<Point<Model::dim>> points;
-    if (type.get() == "Corner") {
+    const auto kind = component_kind(type);
+    if (kind == ComponentKind::corner) {
         points.push_back(model.corner(id).mesh().point(e));
-    } else if (type.get() == "Line") {
+    } else if (kind == ComponentKind::line) {
         const auto& mesh = model.line(id).mesh();
         for (const auto v : mesh.edge_vertices(e)) {
             points.push_back(mesh.point(v));
         }
-    } else if (type.get() == "Surface") {
+    } else if (kind == ComponentKind::surface) {
         const auto& mesh = model.surface(id).mesh();
         for (const auto v : mesh.polygon_vertices(e)) {
             points.push_back(mesh.point(v));
@@ -261,11 +269,12 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
                 continue;
             }
             Point<Model::dim> now;
-            if (type.get() == "Corner") {
+            const auto kind = component_kind(type);
+            if (kind == ComponentKind::corner) {
                 now = model.corner(id).mesh().point(v);
-            } else if (type.get() == "Line") {
+            } else if (kind == ComponentKind::line) {
                 now = model.line(id).mesh().point(v);
-            } else if (type.get() == "Surface") {
+            } else if (kind == ComponentKind::surface) {
                 now = model.surface(id).mesh().point(v);
             } else if constexpr (Model::dim == 3) {
                 now = model.block(id).mesh().point(v);

@@ -2,20 +2,20 @@
 
 #include <quarn/conversion/blocks/block_boundaries_as_surfaces.h>
 #include <quarn/conversion/blocks/identify_blocks.h>
+#include <quarn/conversion/common/detail/initial_components.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/identification/corners_lines_identifier.h>
+#include <quarn/conversion/identification/detail/corners_lines_correction.h>
 #include <quarn/conversion/identification/identify_surfaces.h>
 #include <quarn/conversion/identification/model_boundaries_update.h>
-#include <quarn/conversion/topology/added_components_deactivation.h>
-#include <quarn/conversion/topology/component_mappings.h>
-#include <quarn/conversion/topology/corners_lines_correction.h>
-#include <quarn/conversion/topology/corners_split.h>
-#include <quarn/conversion/topology/initial_components.h>
-#include <quarn/conversion/topology/line_edges_cleaning.h>
-#include <quarn/conversion/topology/non_manifold_edges_split.h>
-#include <quarn/conversion/topology/surfaces_repair.h>
-#include <quarn/conversion/topology/unique_vertices_checks.h>
-#include <quarn/conversion/topology/unique_vertices_placement.h>
+#include <quarn/conversion/topology/detail/added_components_deactivation.h>
+#include <quarn/conversion/topology/detail/component_mappings.h>
+#include <quarn/conversion/topology/detail/corners_split.h>
+#include <quarn/conversion/topology/detail/line_edges_cleaning.h>
+#include <quarn/conversion/topology/detail/non_manifold_edges_split.h>
+#include <quarn/conversion/topology/detail/surfaces_repair.h>
+#include <quarn/conversion/topology/detail/unique_vertices_checks.h>
+#include <quarn/conversion/topology/detail/unique_vertices_placement.h>
 
 namespace quarn {
 // The reconstruction state: the corner and line identifier (model builder,

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include <quarn/conversion/common/model_build_topology_parameters.h>
+#include <quarn/conversion/common/model_mappings.h>
 #include <quarn/conversion/conversion_export.h>
-#include <quarn/conversion/topology/model_build_topology_parameters.h>
-#include <quarn/conversion/topology/model_mappings.h>
 
 namespace quarn {
 // Rebuilds in place the topology of a model whose component meshes are

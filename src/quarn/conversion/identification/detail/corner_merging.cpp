@@ -1,8 +1,9 @@
 #include <quarn/conversion/identification/detail/corners_lines_identifier_impl.h>
 
+#include <quarn/conversion/common/detail/expect_value.h>
+#include <quarn/conversion/identification/detail/component_replacement.h>
 #include <quarn/conversion/identification/map_old_to_new_mesh.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
-#include <quarn/conversion/identification/transfer_relationships.h>
 
 namespace quarn {
 namespace internal {
@@ -57,8 +58,11 @@ void create_corner_mesh(CornersLinesIdentifierImpl<Model>& identifier,
             std::vector<index_t>{0});
     }
     auto& owner = identifier.owner;
-    owner.declare_corner(owner.wireframe_vertex_id(unique_vertex).value(),
-                         new_corner);
+    owner.declare_corner(
+        detail::expect_value(owner.wireframe_vertex_id(unique_vertex),
+                             MERGE_CORNERS,
+                             "wireframe vertex of a merged corner"),
+        new_corner);
 }
 
 template <typename Model>
@@ -70,12 +74,9 @@ void merge_corners(CornersLinesIdentifierImpl<Model>& identifier,
     const auto new_corner = builder.add_corner();
     create_corner_mesh(identifier, initial_corners, new_corner, old_corners);
     transfer_corner_metadata(model, builder, new_corner, old_corners);
-    for (const auto& old : old_corners) {
-        map_replaced_corner(identifier, initial_corners, old, new_corner);
-        transfer_relationships(model, builder, model.corner(old),
-                               model.corner(new_corner));
-        remove_replaced_corner(identifier, old);
-    }
+    replace_components<ComponentKind::corner>(
+        model, builder, identifier.mappings, initial_corners, old_corners,
+        new_corner, Relationships::move);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <quarn/basic/linked_hash_map.h>
 #include <quarn/conversion/identification/corners_lines_identifier.h>
+#include <quarn/conversion/identification/detail/component_replacement.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/section.h>
 
@@ -66,19 +67,6 @@ index_t registered_unique_vertex(const Model& model,
                                  const ComponentID& component, index_t vertex,
                                  const char* operation);
 
-// Records in the mappings that `old_line` (or what it replaced) became
-// `new_line`; the links to `old_line` stay until remove_replaced_line.
-template <typename Model>
-void map_replaced_line(CornersLinesIdentifierImpl<Model>& identifier,
-                       const UuidSet& initial_lines, const uuid& old_line,
-                       const uuid& new_line);
-
-// Removes a line whose content was mapped elsewhere, and every mapping
-// output naming it or its mesh.
-template <typename Model>
-void remove_replaced_line(CornersLinesIdentifierImpl<Model>& identifier,
-                          const uuid& line);
-
 // Unique vertex to the first vertex of the new lines on it.
 using NewVertexOf = absl::flat_hash_map<index_t, MeshVertex>;
 
@@ -89,17 +77,6 @@ template <typename Model>
 void map_unused_vertices(CornersLinesIdentifierImpl<Model>& identifier,
                          bool old_is_initial, const Line<Model::dim>& old_line,
                          const NewVertexOf& new_vertex_of);
-
-// Does for a corner what map_replaced_line does for a line.
-template <typename Model>
-void map_replaced_corner(CornersLinesIdentifierImpl<Model>& identifier,
-                         const UuidSet& initial_corners, const uuid& old_corner,
-                         const uuid& new_corner);
-
-// Does for a corner what remove_replaced_line does for a line.
-template <typename Model>
-void remove_replaced_corner(CornersLinesIdentifierImpl<Model>& identifier,
-                            const uuid& corner);
 
 // Wireframe filling and corner rule (wireframe_filling.cpp).
 
@@ -156,7 +133,7 @@ void repair_line_corner_relationships(
 // an open piece, which runs on until a corner vertex; the edges left form
 // closed pieces. No edge is walked twice; vertices without edges belong to
 // no piece. Throws QuarnConversionModelException (kind 1) when a walk stops
-// on a vertex that is no corner (line_pieces.cpp).
+// on a vertex that is no corner (determine_line_splits.cpp).
 template <index_t dimension>
 std::vector<LinePiece> determine_line_splits(const EdgedCurve<dimension>& mesh,
                                              const LineCorners& corners);

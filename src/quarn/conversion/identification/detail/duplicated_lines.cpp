@@ -43,11 +43,9 @@ public:
         transfer_corner_line_relationships(identifier_, new_id_, {first_.id()});
         transfer_relationships(model_, builder_, first_, new_line_);
         update_wireframe_edges(identifier_, new_id_);
-        const std::vector<uuid> olds(group_.begin(), group_.end());
-        for (const auto& old : olds) {
-            map_replaced_line(identifier_, initial_lines_, old, new_id_);
-            remove_replaced_line(identifier_, old);
-        }
+        replace_components<ComponentKind::line>(
+            model_, builder_, identifier_.mappings, initial_lines_, group_,
+            new_id_, Relationships::leave);
     }
 
 private:

@@ -22,30 +22,6 @@ index_t registered_unique_vertex(const Model& model,
 }
 
 template <typename Model>
-void map_replaced_line(CornersLinesIdentifierImpl<Model>& identifier,
-                       const UuidSet& initial_lines, const uuid& old_line,
-                       const uuid& new_line) {
-    map_old_to_new_component(
-        old_line, new_line,
-        identifier.mappings
-            .components[Line<Model::dim>::component_type_static()],
-        initial_lines.contains(old_line));
-}
-
-template <typename Model>
-void remove_replaced_line(CornersLinesIdentifierImpl<Model>& identifier,
-                          const uuid& id) {
-    const auto& line = identifier.model.line(id);
-    auto& mappings = identifier.mappings;
-    mappings.components[line.component_type()].erase_out(id);
-    erase_mesh_outputs(mappings.mesh_vertices.lines, id,
-                       line.mesh().nb_vertices());
-    erase_mesh_outputs(mappings.mesh_elements.lines, id,
-                       line.mesh().nb_edges());
-    identifier.builder.remove_line(line);
-}
-
-template <typename Model>
 void map_unused_vertices(CornersLinesIdentifierImpl<Model>& identifier,
                          bool old_is_initial, const Line<Model::dim>& old_line,
                          const NewVertexOf& new_vertex_of) {
@@ -74,44 +50,12 @@ void map_unused_vertices(CornersLinesIdentifierImpl<Model>& identifier,
     }
 }
 
-template <typename Model>
-void map_replaced_corner(CornersLinesIdentifierImpl<Model>& identifier,
-                         const UuidSet& initial_corners, const uuid& old_corner,
-                         const uuid& new_corner) {
-    map_old_to_new_component(
-        old_corner, new_corner,
-        identifier.mappings
-            .components[Corner<Model::dim>::component_type_static()],
-        initial_corners.contains(old_corner));
-}
-
-template <typename Model>
-void remove_replaced_corner(CornersLinesIdentifierImpl<Model>& identifier,
-                            const uuid& id) {
-    const auto& corner = identifier.model.corner(id);
-    auto& mappings = identifier.mappings;
-    mappings.components[corner.component_type()].erase_out(id);
-    const auto nb_vertices = corner.mesh().nb_vertices();
-    erase_mesh_outputs(mappings.mesh_vertices.corners, id, nb_vertices);
-    erase_mesh_outputs(mappings.mesh_elements.corners, id, nb_vertices);
-    identifier.builder.remove_corner(corner);
-}
-
 #define QUARN_INSTANTIATE_BOOKKEEPING(Model)                                   \
     template index_t registered_unique_vertex(                                 \
         const Model&, const ComponentID&, index_t, const char*);               \
-    template void map_replaced_line(CornersLinesIdentifierImpl<Model>&,        \
-                                    const UuidSet&, const uuid&, const uuid&); \
-    template void remove_replaced_line(CornersLinesIdentifierImpl<Model>&,     \
-                                       const uuid&);                           \
     template void map_unused_vertices(CornersLinesIdentifierImpl<Model>&,      \
                                       bool, const Line<Model::dim>&,           \
-                                      const NewVertexOf&);                     \
-    template void map_replaced_corner(CornersLinesIdentifierImpl<Model>&,      \
-                                      const UuidSet&, const uuid&,             \
-                                      const uuid&);                            \
-    template void remove_replaced_corner(CornersLinesIdentifierImpl<Model>&,   \
-                                         const uuid&)
+                                      const NewVertexOf&)
 
 QUARN_INSTANTIATE_BOOKKEEPING(Section);
 QUARN_INSTANTIATE_BOOKKEEPING(BRep);

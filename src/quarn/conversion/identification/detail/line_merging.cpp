@@ -146,12 +146,9 @@ void merge_lines(CornersLinesIdentifierImpl<Model>& identifier,
     transfer_line_metadata(model, builder, new_line, old_lines);
     transfer_corner_line_relationships(identifier, new_line, old_lines);
     update_wireframe_edges(identifier, new_line);
-    for (const auto& old : old_lines) {
-        map_replaced_line(identifier, initial_lines, old, new_line);
-        transfer_relationships(model, builder, model.line(old),
-                               model.line(new_line));
-        remove_replaced_line(identifier, old);
-    }
+    replace_components<ComponentKind::line>(model, builder, identifier.mappings,
+                                            initial_lines, old_lines, new_line,
+                                            Relationships::move);
 }
 } // namespace
 

@@ -32,7 +32,9 @@ public:
         }
         identifier_.owner.remove_lines_edges(removed_);
         for (const auto& id : removed_) {
-            remove_replaced_line(identifier_, id);
+            remove_mapped_component<ComponentKind::line>(
+                model_, builder_, identifier_.mappings, id,
+                ComponentOutputs::erase);
         }
         for (const auto& id : created_) {
             add_line_to_wireframe(identifier_, id);
@@ -109,7 +111,8 @@ private:
             const auto& new_line = model_.line(new_id);
             transfer_line_metadata(model_, builder_, new_id, {line.id()});
             created_.push_back(new_id);
-            map_replaced_line(identifier_, initial_lines_, line.id(), new_id);
+            map_replaced_component<ComponentKind::line, Model>(
+                identifier_.mappings, initial_lines_, line.id(), new_id);
             transfer_line_mesh(line, initial, new_line, piece, new_vertex_of);
             if (!piece.closed) {
                 add_corner_boundary_relationships(new_line, piece, corners);

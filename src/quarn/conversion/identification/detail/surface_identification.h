@@ -15,7 +15,7 @@
 #include <quarn/basic/generic_mapping.h>
 #include <quarn/basic/mesh_element.h>
 #include <quarn/basic/uuid.h>
-#include <quarn/conversion/from_elements/corners_lines_builder.h>
+#include <quarn/conversion/identification/corners_lines_builder.h>
 #include <quarn/mesh/surface_mesh.h>
 #include <quarn/mesh/surface_polygon_tables.h>
 #include <quarn/model/detail/model_traits.h>

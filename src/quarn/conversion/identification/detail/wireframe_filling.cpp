@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include <quarn/conversion/common/detail/expect_value.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 
 namespace quarn {
@@ -131,7 +132,11 @@ void add_line_to_wireframe(CornersLinesIdentifierImpl<Model>& identifier,
     for (const auto& corner : model.boundaries(line)) {
         const auto u =
             registered_unique_vertex(model, corner.component_id(), 0, ADD_LINE);
-        owner.declare_corner(owner.wireframe_vertex_id(u).value(), corner.id());
+        owner.declare_corner(detail::expect_value(owner.wireframe_vertex_id(u),
+                                                  ADD_LINE,
+                                                  "wireframe vertex of a "
+                                                  "corner bounding a line"),
+                             corner.id());
     }
     if (identifier.regroup_components) {
         return;
