@@ -27,6 +27,12 @@ class Section;
 // the platform's geometry exception when a tested line vertex ends an edge
 // of zero length; kind 1 when the rebuilding adds a line. Nothing is
 // rolled back.
+//
+// Cost: linear, about 0.5 to 1.0 µs per triangle on a 1 M-triangle model,
+// nearly all in the rebuilding, the search running on all hardware
+// threads; the peak heap of the conversion and this call together is
+// about 340 bytes per triangle (bench/sharp_features_bench.cpp, Release
+// build, 2-core AMD EPYC server).
 QUARN_CONVERSION_API BRepMappings add_sharp_features(BRep& model, double angle);
 
 // Adds a corner at every sharp line vertex of a Section (see the BRep
@@ -43,7 +49,8 @@ QUARN_CONVERSION_API SectionMappings add_sharp_features(Section& model,
 // removed components separated. Collections of other names stay. The
 // removed components are listed in `removed_components`. Throws
 // QuarnConversionModelException (kind 0) when the rebuilding adds a
-// corner or a line, after logging each added corner at debug level.
+// corner or a line, after logging each added corner at debug level. Cost:
+// that of the rebuilding, as for add_sharp_features (not measured apart).
 QUARN_CONVERSION_API BRepMappings remove_sharp_features(BRep& model);
 
 // Removes the corners of the corner collections named "sharp_collection",

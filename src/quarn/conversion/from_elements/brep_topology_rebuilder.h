@@ -20,6 +20,11 @@ namespace detail {
 //
 // Keeps a reference to the initial model, which must outlive the rebuilder
 // and is never changed. Memory: one copy of all block meshes is kept.
+//
+// Cost of rebuild(): about 3.2 µs and 640 bytes of peak heap per
+// tetrahedron for 511 k tetrahedra in 50 blocks with two surfaces made
+// non-conforming (bench/brep_topology_rebuilder_bench.cpp, Release build,
+// 2-core AMD EPYC server).
 class QUARN_CONVERSION_API BRepTopologyRebuilder {
 public:
     // What rebuild() returns.

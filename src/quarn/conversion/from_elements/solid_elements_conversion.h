@@ -21,6 +21,11 @@ class SolidMesh;
 // tetrahedral one has its adjacency cut across the surface facets. Throws
 // QuarnConversionModelException (kind 0) on an empty solid, a solid
 // without adjacency, or a listed index out of range, before any cut.
+//
+// Cost: about 1.9 µs and 490 bytes of peak heap per tetrahedron for 1 M
+// tetrahedra in 100 blocks (2.8 µs and 770 bytes at 100 k), the block
+// meshes built on all hardware threads (bench/solid_elements_bench.cpp,
+// Release build, 2-core AMD EPYC server).
 QUARN_CONVERSION_API ElementsConversion<BRep>
 convert_solid_elements_into_brep(SolidMesh<3>& solid,
                                  absl::Span<const index_t> corner_vertices,

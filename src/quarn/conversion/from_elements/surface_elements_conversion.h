@@ -20,6 +20,11 @@ class SurfaceMesh;
 // inside a surface has to be split while a polygon cannot be cut into
 // triangles (it repeats a vertex, has no area or crosses itself): the
 // message names the first such polygon and its vertices.
+//
+// Cost: linear, about 1.0 µs and 230 bytes of peak heap per triangle for
+// 1 M triangles cut by 216 lines into 100 surfaces
+// (bench/surface_elements_bench.cpp, Release build, one core of a 2-core
+// AMD EPYC server).
 QUARN_CONVERSION_API ElementsConversion<Section>
 convert_surface_elements_into_section(SurfaceMesh<2>& surface,
                                       absl::Span<const index_t> corner_vertices,

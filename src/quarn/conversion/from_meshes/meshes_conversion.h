@@ -43,6 +43,15 @@ struct MeshesConversion {
 // vertices in input model") or two meshes share a uuid, and the platform's
 // geometry exception (kind 0) on a non-finite coordinate. Degenerate,
 // duplicated and non-manifold elements are repaired and logged.
+//
+// Cost: linear in the input elements while each mesh holds few separate
+// pieces: about 1.1 µs and 160 bytes of peak heap per triangle for 1 M
+// triangles in 1060 face meshes; 0.5 to 1.0 µs per triangle for a 1 M-
+// triangle soup in one mesh, whose peak heap with the sharp features that
+// follow is 320 to 340 bytes per triangle (bench/meshes_conversion_bench.cpp
+// and bench/sharp_features_bench.cpp, Release build, one core of a 2-core
+// AMD EPYC server). A mesh made of many disconnected pieces costs far more:
+// the work per piece grows with the size of the mesh.
 QUARN_CONVERSION_API MeshesConversion<BRep> convert_meshes_into_brep(
     absl::Span<const std::reference_wrapper<const PointSet<3>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<3>>> curves,
@@ -50,7 +59,10 @@ QUARN_CONVERSION_API MeshesConversion<BRep> convert_meshes_into_brep(
 
 // Converts separate meshes into a Section, as convert_meshes_into_brep
 // does without blocks: corners, lines, surfaces and the model boundary
-// the reconstruction makes of the lines bounding one surface.
+// the reconstruction makes of the lines bounding one surface. Cost: about
+// 0.5 µs and 170 bytes of peak heap per triangle for 1 M triangles in 1024
+// square meshes (bench/meshes_conversion_bench.cpp), with the same caveat
+// on meshes of many pieces.
 QUARN_CONVERSION_API MeshesConversion<Section> convert_meshes_into_section(
     absl::Span<const std::reference_wrapper<const PointSet<2>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<2>>> curves,

@@ -29,6 +29,10 @@ namespace quarn {
 // Keeps a reference to `model`, which must outlive the builder, and a
 // copy of `parameters`. Not copyable. Nothing is rolled back when a step
 // throws. Instantiated for Section and BRep.
+//
+// Cost: construction and update_model() together make most of the cost of
+// convert_meshes_into_brep and add_sharp_features (see there): linear in
+// the mesh elements while components hold few separate pieces.
 template <typename Model>
 class QUARN_CONVERSION_API ModelBuilderFromUniqueVertices {
 public:
