@@ -9,7 +9,8 @@
 // between the conversion, the sharp-feature search and the rest of
 // add_sharp_features (mostly the second reconstruction), and the page
 // faults of the job per input triangle. The search alone
-// is timed on 1 and 2 threads for its speed-up.
+// is timed on 1 and 2 threads for its speed-up, and the topology check of
+// the result against the conversion's time.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <quarn/conversion/features/detail/sharp_features_search.h>
 #include <quarn/conversion/features/sharp_features.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
+#include <quarn/model/topology_check.h>
 
 namespace {
 using quarn::index_t;
@@ -205,6 +207,32 @@ void BM_SharpSearch(benchmark::State& state) {
 BENCHMARK(BM_SharpSearch)
     ->Args({289, 1})
     ->Args({289, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// The topology check of the soup job's result, against the time of the
+// conversion it checks.
+void BM_CheckTopology(benchmark::State& state) {
+    const Soup soup{static_cast<index_t>(state.range(0)), true};
+    auto start = Clock::now();
+    auto result = quarn::convert_meshes_into_brep({}, {}, soup.refs);
+    const auto conversion = seconds_since(start);
+    quarn::add_sharp_features(result.model, ANGLE);
+    std::size_t nb_violations = 0;
+    double check = 0;
+    for (auto _ : state) {
+        start = Clock::now();
+        nb_violations = quarn::check_topology(result.model).size();
+        check += seconds_since(start);
+    }
+    quarn::bench::set_triangle_counters(state, soup.nb_triangles);
+    state.counters["violations"] = static_cast<double>(nb_violations);
+    state.counters["conversion_s"] = conversion;
+    state.counters["check_over_conversion"] =
+        check / static_cast<double>(state.iterations()) / conversion;
+}
+BENCHMARK(BM_CheckTopology)
+    ->Arg(91)
+    ->Arg(289)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace

@@ -17,3 +17,4 @@
 #include <quarn/geometry/intersection.h>
 #include <quarn/geometry/ray.h>
 #include <quarn/geometry/triangle_distance.h>
+#include <quarn/geometry/tolerance.h>

@@ -15,6 +15,7 @@
 #include <quarn/model/corner.h>
 #include <quarn/model/line.h>
 #include <quarn/model/mesh_unique_vertices.h>
+#include <quarn/model/model_bounding_box.h>
 #include <quarn/model/model_boundary.h>
 #include <quarn/model/openquarn_model_library.h>
 #include <quarn/model/relationships.h>
@@ -27,6 +28,7 @@
 #include <quarn/model/convert_component_mesh.h>
 #include <quarn/model/split_along_mesh_borders.h>
 #include <quarn/model/surface_radial_sort.h>
+#include <quarn/model/topology_check.h>
 #include <quarn/model/transfer_brep_metadata.h>
 #include <quarn/model/brep_ray_tracing.h>
 #include <quarn/model/native_files.h>

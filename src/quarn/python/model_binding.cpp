@@ -10,6 +10,7 @@
 #include <quarn/model/component_kind.h>
 #include <quarn/model/native_files.h>
 #include <quarn/model/section.h>
+#include <quarn/model/topology_check.h>
 #include <quarn/python/numpy_arrays.h>
 #include <quarn/python/platform_bindings.h>
 
@@ -313,6 +314,44 @@ void bind_models(py::module_& module) {
         .def("block", &BRep::block, py::arg("id"),
              py::return_value_policy::reference_internal)
         .def("has_block", &BRep::has_block, py::arg("id"));
+
+    py::class_<TopologyViolation>(
+        module, "TopologyViolation",
+        "What check_topology found wrong: its kind, the component at fault "
+        "and a message.")
+        .def_property_readonly("kind",
+                               [](const TopologyViolation& violation) {
+                                   return to_string(violation.kind);
+                               })
+        .def_readonly("component", &TopologyViolation::component)
+        .def_readonly("message", &TopologyViolation::message)
+        .def("__repr__", [](const TopologyViolation& violation) {
+            return "<TopologyViolation " + violation.message + ">";
+        });
+    {
+        const char* doc =
+            "Checks that a model is sound and returns the violations, an "
+            "empty list when it is: unique vertices that disagree, lines "
+            "that are not one path between their corners or one loop, "
+            "corners off their lines, line edges off the border of their "
+            "surfaces and surface borders on no line, surfaces in several "
+            "pieces, blocks their boundary surfaces do not close and "
+            "components internal to a block but outside it. `tolerance` "
+            "(0: a millionth of the model's size) is how far apart the "
+            "vertices of one unique vertex may be.";
+        module.def(
+            "check_topology",
+            [](const Section& model, double tolerance) {
+                return check_topology(model, {tolerance});
+            },
+            py::arg("model"), py::arg("tolerance") = 0., doc);
+        module.def(
+            "check_topology",
+            [](const BRep& model, double tolerance) {
+                return check_topology(model, {tolerance});
+            },
+            py::arg("model"), py::arg("tolerance") = 0., doc);
+    }
 
     module
         .def(

@@ -74,7 +74,7 @@ BRepMappings identify(BoxModel& model) {
     const auto snapshot = testing::snapshot_model(model.brep);
     BRepMappings mappings;
     internal::identify_blocks(model.brep, model.builder, mappings);
-    testing::expect_mapping_contract(snapshot, model.brep, mappings);
+    testing::expect_step_mapping_contract(snapshot, model.brep, mappings);
     return mappings;
 }
 

@@ -110,8 +110,8 @@ void run(const std::vector<Case>& cases, bool regroup_components) {
             std::sort(names.begin(), names.end());
             EXPECT_EQ(names, test.names);
         }
-        testing::expect_mapping_contract(snapshot, model,
-                                         identifier.mappings());
+        testing::expect_step_mapping_contract(snapshot, model,
+                                              identifier.mappings());
     }
 }
 

@@ -52,7 +52,8 @@ void identify(Model& model, bool regroup_components,
     }
     identifier->build_unique_edges_inventory();
     identifier->identify_corners_and_lines(corners, lines);
-    testing::expect_mapping_contract(snapshot, model, identifier->mappings());
+    testing::expect_step_mapping_contract(snapshot, model,
+                                          identifier->mappings());
 }
 
 TYPED_TEST(CornersLinesIdentifierTest, TwoSquaresAsSeparateMeshes) {

@@ -99,7 +99,7 @@ struct SurfaceModel {
         Mappings mappings;
         internal::identify_surfaces(model, builder, wireframe, mappings,
                                     initial, regroup_components);
-        testing::expect_mapping_contract(snapshot, model, mappings);
+        testing::expect_step_mapping_contract(snapshot, model, mappings);
         return mappings;
     }
 

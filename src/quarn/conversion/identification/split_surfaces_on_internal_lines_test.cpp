@@ -76,7 +76,7 @@ TEST(SplitSurfacesOnInternalLines, InitialVerticesReachBothCopies) {
     EXPECT_EQ(as_vector(mapping.in2out({s, 2})), (Vertices{{s, 2}, {s, 10}}));
     EXPECT_EQ(as_vector(mapping.in2out({s, 6})), (Vertices{{s, 6}, {s, 11}}));
     EXPECT_EQ(mapping.size_in(), 3u);
-    testing::expect_mapping_contract(snapshot, grid.model, mappings);
+    testing::expect_step_mapping_contract(snapshot, grid.model, mappings);
 }
 
 TEST(SplitSurfacesOnInternalLines, MappedAndNewVertices) {

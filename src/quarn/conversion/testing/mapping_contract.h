@@ -13,10 +13,13 @@
 // - every initial component without entry that is not listed as removed
 //   still exists; the added, unchanged and removed lists agree with the
 //   model and the initial components. The mesh of a component listed as
-//   removed needs no entries.
+//   removed needs no entries;
+// - the model is sound: check_topology finds nothing wrong with it.
 //
 // Usage: take a snapshot of the model before the operation, then call
-// expect_mapping_contract(snapshot, model, record) on the result.
+// expect_mapping_contract(snapshot, model, record) on the result
+// (expect_step_mapping_contract for one step of a reconstruction run
+// alone, whose model is not complete).
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +34,7 @@
 #include <quarn/conversion/common/model_mappings.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/component_kind.h>
+#include <quarn/model/topology_check.h>
 #include <quarn/model/section.h>
 
 namespace quarn {
@@ -330,12 +334,22 @@ ModelSnapshot<Model> snapshot_model(const Model& model) {
     return snapshot;
 }
 
-// Checks the contract (see the top of this file) of a reconstruction
-// record. Vertices may have moved by `tolerance` (colocation).
+// Reports every violation check_topology finds in `model`.
+template <typename Model>
+void expect_sound_topology(const Model& model) {
+    for (const auto& violation : check_topology(model)) {
+        ADD_FAILURE() << violation.message;
+    }
+}
+
+// Checks the contract (see the top of this file) of the record of one
+// step of a reconstruction run alone, whose model is not complete yet
+// (lines without corners, surfaces not split along them): everything but
+// the topology check. Vertices may have moved by `tolerance` (colocation).
 template <typename Model, typename Mappings>
-void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
-                             const Model& model, const Mappings& mappings,
-                             double tolerance = 1e-5) {
+void expect_step_mapping_contract(const ModelSnapshot<Model>& snapshot,
+                                  const Model& model, const Mappings& mappings,
+                                  double tolerance = 1e-5) {
     using namespace internal_contract;
     const auto is_initial = [&snapshot](const ComponentType& type,
                                         const uuid& id) {
@@ -413,6 +427,17 @@ void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
     }
 }
 
+// Checks the contract (see the top of this file) of the record of a
+// conversion, a reconstruction or an operation on a model, and that the
+// model is sound. Vertices may have moved by `tolerance` (colocation).
+template <typename Model, typename Mappings>
+void expect_mapping_contract(const ModelSnapshot<Model>& snapshot,
+                             const Model& model, const Mappings& mappings,
+                             double tolerance = 1e-5) {
+    expect_sound_topology(model);
+    expect_step_mapping_contract(snapshot, model, mappings, tolerance);
+}
+
 namespace internal_contract {
 template <typename Model>
 void check_element_outputs(const Model& model,
@@ -441,12 +466,14 @@ void check_unique_vertex_outputs(const Model& model,
 
 // Checks that every output of a conversion of the elements of one mesh
 // exists: each element output is an element of an existing component and
-// each unique-vertex output a unique vertex of the model.
+// each unique-vertex output a unique vertex of the model; and that the
+// model is sound.
 template <typename Model>
 void expect_conversion_outputs_exist(
     const Model& model, const ModelMeshesElementMapping<index_t>& elements,
     const GenericMapping<index_t>& unique_vertices) {
     using namespace internal_contract;
+    expect_sound_topology(model);
     check_element_outputs(model, elements.corners, ComponentType{"Corner"});
     check_element_outputs(model, elements.lines, ComponentType{"Line"});
     check_element_outputs(model, elements.surfaces, ComponentType{"Surface"});

@@ -22,7 +22,7 @@ bool reports(const Snapshot& snapshot, const Model& model,
             ::testing::ScopedFakeTestPartResultReporter::
                 INTERCEPT_ONLY_CURRENT_THREAD,
             &results);
-        quarn::testing::expect_mapping_contract(snapshot, model, mappings);
+        quarn::testing::expect_step_mapping_contract(snapshot, model, mappings);
     }
     for (int i = 0; i < results.size(); ++i) {
         if (std::string{results.GetTestPartResult(i).message()}.find(text) !=
@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(MappingContractTest, untouched_model_keeps_the_contract) {
-    quarn::testing::expect_mapping_contract(snapshot_, model_, mappings_);
+    quarn::testing::expect_step_mapping_contract(snapshot_, model_, mappings_);
 }
 
 TEST_F(MappingContractTest, dangling_element_output_is_reported) {
@@ -69,7 +69,7 @@ TEST_F(MappingContractTest, renumbered_element_without_entry_is_reported) {
     // Recording the move and the deletion mends it.
     mappings_.mesh_elements.surfaces.map({surface_, 1}, {surface_, 0});
     mappings_.mesh_elements.surfaces.map({surface_, 0}, {surface_, 0});
-    quarn::testing::expect_mapping_contract(snapshot_, model_, mappings_);
+    quarn::testing::expect_step_mapping_contract(snapshot_, model_, mappings_);
 }
 
 TEST_F(MappingContractTest, vanished_component_must_be_mapped_or_removed) {
@@ -77,7 +77,7 @@ TEST_F(MappingContractTest, vanished_component_must_be_mapped_or_removed) {
     EXPECT_TRUE(reports(snapshot_, model_, mappings_, "is gone"));
     // Listed as removed, neither it nor its mesh needs an entry.
     mappings_.removed_components[ComponentType{"Line"}].push_back(line_);
-    quarn::testing::expect_mapping_contract(snapshot_, model_, mappings_);
+    quarn::testing::expect_step_mapping_contract(snapshot_, model_, mappings_);
 }
 } // namespace
 } // namespace quarn

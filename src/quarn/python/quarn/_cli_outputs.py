@@ -123,6 +123,11 @@ def summary_text(result):
             text += (f"; internal surfaces "
                      f"{_ranges(block['internal_surfaces'])}")
         lines.append(text)
+    violations = result.get("violations", [])
+    lines.append(f"  topology check: {len(violations)} violation(s)"
+                 if violations else "  topology check: sound")
+    for violation in violations:
+        lines.append(f"    {violation['message']}")
     for path in result["outputs"]:
         lines.append(f"  wrote {path}")
     stages = ", ".join(f"{stage['stage']} {stage['seconds']:.2f} s"

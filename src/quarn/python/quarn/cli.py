@@ -4,12 +4,15 @@
     quarn section INPUT... [--angle DEG] [-o OUT]...
     quarn solid INPUT [--regions NAME] [-o OUT]...
     quarn info MODEL [-o OUT]...
+    quarn check MODEL [--strict]
 
 Inputs are any mesh file meshio reads; outputs are the native model file
 (.oq_brep, .oq_sctn) or a VTU of every component, and with --png a
-picture. The summary goes to stdout (--json for scripts), progress and
-warnings to stderr. Exit codes: 0 done, 2 a problem of the input or the
-options (told on one line), 1 a failure of the library.
+picture. Every model is checked (check_topology) and the summary lists
+what the check finds. The summary goes to stdout (--json for scripts),
+progress and warnings to stderr. Exit codes: 0 done, 2 a problem of the
+input or the options (told on one line), 1 a failure of the library, or a
+model that fails its check under --strict (always for `quarn check`).
 """
 import argparse
 import json
@@ -30,7 +33,7 @@ model files or VTU, draws them, and prints a summary."""
 
 EPILOG = """Exit codes: 0 done; 2 a problem of the input or the options,
 told on one line naming the file; 1 a failure of the library (--debug
-shows where)."""
+shows where), or a model that fails its topology check under --strict."""
 
 
 def _add_common(parser, angle=False):
@@ -52,6 +55,11 @@ def _add_common(parser, angle=False):
     parser.add_argument("--debug", action="store_true",
                         help="show the library's debug log and the "
                              "traceback of a failure")
+    parser.add_argument(
+        "--strict", action="store_true",
+        help="exit with 1 when the model fails its topology check (lines "
+             "in several pieces, surfaces or blocks not closed...); "
+             "without it the violations are listed and the exit code is 0")
     if angle:
         parser.add_argument(
             "--angle", type=float, metavar="DEG",
@@ -106,6 +114,20 @@ def build_parser():
         "info", help="summary of a saved model",
         description="Loads a native model file (.oq_brep or .oq_sctn) and "
                     "prints its summary; -o and --png convert it.",
+        epilog=EPILOG)
+    command.add_argument("inputs", nargs=1, metavar="MODEL",
+                         help="native model file")
+    _add_common(command)
+
+    command = commands.add_parser(
+        "check", help="topology check of a saved model",
+        description="Loads a native model file (.oq_brep or .oq_sctn), "
+                    "checks its topology and lists what is wrong: unique "
+                    "vertices that disagree, lines that are not one path "
+                    "between corners or one loop, corners off their lines, "
+                    "surface borders on no line, surfaces in several "
+                    "pieces, blocks their surfaces do not close. Exits "
+                    "with 1 when anything is found.",
         epilog=EPILOG)
     command.add_argument("inputs", nargs=1, metavar="MODEL",
                          help="native model file")
@@ -210,7 +232,7 @@ def _run_info(arguments, report):
 def _kind_of_command(arguments):
     if arguments.command == "section":
         return "Section"
-    if arguments.command == "info":
+    if arguments.command in ("info", "check"):
         return "Section" if arguments.inputs[0].lower().endswith(
             ".oq_sctn") else "BRep"
     return "BRep"
@@ -238,9 +260,19 @@ def run(arguments, report):
         raise CommandError(", ".join(arguments.inputs), str(error)) \
             from error
 
+    if arguments.command == "check":
+        arguments.strict = True
+    with report.stage("check", "checking the topology"):
+        violations = quarn.check_topology(model)
+    if violations:
+        report.warn(f"the model fails its topology check: "
+                    f"{len(violations)} violation(s), listed in the summary")
+
     result = {"command": arguments.command, "inputs": arguments.inputs}
     result.update(outputs.summary(model))
     result.update(extra)
+    result["violations"] = [{"kind": v.kind, "message": v.message}
+                            for v in violations]
     written = list(arguments.output)
     if written:
         with report.stage("write", "writing " + ", ".join(written)):
@@ -298,6 +330,8 @@ def main(argv=None):
         # The reader of the summary went away (`quarn ... | head`): stop
         # quietly, without a second error when Python flushes at exit.
         os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return FAILURE
+    if arguments.strict and result["violations"]:
         return FAILURE
     report.progress("done")
     return 0

@@ -108,6 +108,7 @@ def test_outputs_summary_and_progress(tmp_path):
     # The text summary: counts, the blocks and the stages with times.
     assert "corners" in out and " 12\n" in out
     assert "block 0: boundary surfaces" in out
+    assert "topology check: sound" in out
     assert "stages: read" in out and "convert" in out and "draw" in out
     # Progress on stderr, stage by stage with the elapsed time.
     progress = err.splitlines()
@@ -129,10 +130,14 @@ def test_outputs_summary_and_progress(tmp_path):
         fields["component_index"] + np.array([0, 12, 32])[kinds])
     assert set(fields["component_index"][kinds == 2]) == set(range(11))
 
-    # The native file reads back with the same summary.
+    # The native file reads back with the same summary, and passes the
+    # check.
     saved = run_json("info", native)
     assert saved["counts"] == PER_FACE
     assert saved["blocks"] == run_json("brep", source)["blocks"]
+    checked = run_json("check", native)
+    assert checked["violations"] == []
+    assert [s["stage"] for s in checked["stages"]] == ["load", "check"]
 
     from matplotlib.image import imread
     picture = imread(png)
@@ -152,7 +157,7 @@ def test_quiet_json_and_stage_times(tmp_path):
     assert err == ""
     result = json.loads(out)
     assert [s["stage"] for s in result["stages"]] == \
-        ["read", "meshes", "convert", "write"]
+        ["read", "meshes", "convert", "check", "write"]
     assert all(s["seconds"] >= 0 for s in result["stages"])
     assert result["seconds"] >= sum(s["seconds"] for s in result["stages"])
     assert result["outputs"] == [str(tmp_path / "out.vtu")]
@@ -269,7 +274,7 @@ def test_debug_shows_the_traceback(tmp_path):
 
 @pytest.mark.parametrize("command, option", [
     ("brep", "--angle"), ("section", "--angle"), ("solid", "--regions"),
-    ("info", "--png")])
+    ("info", "--png"), ("check", "--strict"), ("brep", "--strict")])
 def test_each_command_has_help(capsys, command, option):
     from quarn.cli import main
     with pytest.raises(SystemExit) as stop:

@@ -94,3 +94,20 @@ def test_component_reprs_name_type_and_uuid(section):
     assert repr(line) == f"<Line2D {line.id}>"
     assert line.name is None and line.is_active()
     assert line.component_type() == "Line"
+
+
+def test_topology_check_is_bound_for_both_models(section):
+    # A sound Section, whatever the tolerance; a sound BRep of two boxes'
+    # faces; each violation would come with its kind, component and message.
+    assert quarn.check_topology(section) == []
+    assert quarn.check_topology(section, 1e-3) == []
+    points = np.array([[x, y, z] for x in (0, 1) for y in (0, 1)
+                       for z in (0, 1)], dtype=np.float64)
+    quads = [[0, 2, 6, 4], [1, 5, 7, 3], [0, 4, 5, 1], [2, 3, 7, 6],
+             [0, 1, 3, 2], [4, 6, 7, 5]]
+    faces = [quarn.surface(points, [[q[0], q[1], q[2]], [q[0], q[2], q[3]]])
+             for q in quads]
+    brep = quarn.convert_meshes_into_brep([], [], faces)
+    assert brep.nb_blocks() == 1
+    assert quarn.check_topology(brep) == []
+    assert quarn.TopologyViolation.__doc__.startswith("What check_topology")

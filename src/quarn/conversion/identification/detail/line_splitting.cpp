@@ -9,6 +9,7 @@
 #include <quarn/conversion/identification/map_old_to_new_mesh.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
 #include <quarn/conversion/identification/transfer_relationships.h>
+#include <quarn/mesh/detail/connected_parts.h>
 
 namespace quarn {
 namespace internal {
@@ -70,6 +71,13 @@ private:
                 corners.emplace(vertex, *corner);
             }
         }
+        if (has_separate_pieces(mesh, corners)) {
+            // Cut into one line per piece, whatever the corners say, so that
+            // loops no corner separates do not stay in one line.
+            split_line(line, corners);
+            removed_.push_back(line.id());
+            return;
+        }
         if (corners.empty()) {
             return;
         }
@@ -101,6 +109,37 @@ private:
                 builder_.add_corner_line_boundary_relationship(corner, line);
             }
         }
+    }
+
+    // Tells whether the edges of `mesh` make several connected pieces,
+    // each of which its cut can walk: a piece with a corner vertex, or a
+    // loop (every vertex on two edges). A line holding a piece without
+    // corner that is not a loop is left to the steps below.
+    static bool has_separate_pieces(const EdgedCurve<Model::dim>& mesh,
+                                    const LineCorners& corners) {
+        detail::ConnectedParts parts{mesh.nb_vertices()};
+        for (index_t e = 0; e < mesh.nb_edges(); ++e) {
+            const auto& ends = mesh.edge_vertices(e);
+            parts.join(ends[0], ends[1]);
+        }
+        index_t nb_pieces = 0;
+        for (const auto& part : parts.parts()) {
+            if (mesh.edges_around_vertex(part.front()).empty()) {
+                // An unused vertex, alone in its part.
+                continue;
+            }
+            bool loop = true;
+            bool has_corner = false;
+            for (const auto vertex : part) {
+                loop = loop && mesh.edges_around_vertex(vertex).size() == 2;
+                has_corner = has_corner || corners.contains(vertex);
+            }
+            if (!loop && !has_corner) {
+                return false;
+            }
+            ++nb_pieces;
+        }
+        return nb_pieces > 1;
     }
 
     void split_line(const LineType& line, const LineCorners& corners) {

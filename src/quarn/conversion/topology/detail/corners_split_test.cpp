@@ -75,7 +75,7 @@ TEST(CornersSplit, EveryVertexBecomesACornerKeepingWhatTheCornerHad) {
         EXPECT_EQ(mappings.mesh_vertices.corners.in2out({pair, vertex}),
                   GenericMapping<MeshVertex>::OutputList{expected});
     }
-    testing::expect_mapping_contract(snapshot, section, mappings);
+    testing::expect_step_mapping_contract(snapshot, section, mappings);
 }
 } // namespace
 } // namespace internal

@@ -65,7 +65,7 @@ TEST(LineEdgesCleaning, LoopsAndRepeatedPairsGo) {
     EXPECT_EQ(vertices.in2out({line, 4}), (VertexOutputs{{line, 2}}));
     EXPECT_EQ(section.unique_vertex({section.line(line).component_id(), 2}),
               2u);
-    testing::expect_mapping_contract(snapshot, section, mappings);
+    testing::expect_step_mapping_contract(snapshot, section, mappings);
 }
 
 TEST(LineEdgesCleaning, LineWithoutProperEdgeIsRemovedAndListed) {
@@ -88,7 +88,7 @@ TEST(LineEdgesCleaning, LineWithoutProperEdgeIsRemovedAndListed) {
     EXPECT_EQ(mappings.removed_components.at(ComponentType{"Line"}),
               (std::vector<uuid>{welded, bare}));
     EXPECT_EQ(capture.messages(Logger::Level::warn).size(), 2u);
-    testing::expect_mapping_contract(snapshot, section, mappings);
+    testing::expect_step_mapping_contract(snapshot, section, mappings);
 }
 } // namespace
 } // namespace internal

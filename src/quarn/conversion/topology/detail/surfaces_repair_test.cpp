@@ -95,7 +95,7 @@ TEST(SurfacesRepair, DegenerateAndDuplicatedPolygonsByUniqueVertex) {
     EXPECT_EQ(
         section.unique_vertex({section.surface(surface).component_id(), 7}),
         1u);
-    testing::expect_mapping_contract(snapshot, section, mappings);
+    testing::expect_step_mapping_contract(snapshot, section, mappings);
 }
 
 TEST(SurfacesRepair, UnorientableSurfaceIsReportedAndKept) {
