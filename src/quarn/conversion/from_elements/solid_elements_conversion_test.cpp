@@ -224,6 +224,42 @@ TEST(ConvertSolidElementsIntoBRep, SurfaceEndingInsideTheSolid) {
     expect_pieces_cover_inputs(*solid, result);
 }
 
+TEST(ConvertSolidElementsIntoBRep, SurfacesTouchingAtALineVertexGetACorner) {
+    // 2 x 2 x 2 cubes; listed: the wall z = 1, and above it the triangle
+    // (1, 1, 1), (1, 1, 2), (1, 2, 2), which touches the wall only at the
+    // wall's inner vertex (1, 1, 1), on the triangle's own border line.
+    const GridSize size{2, 2, 2};
+    auto solid = testing::kuhn_grid(size);
+    auto facets = testing::facets_in_plane(*solid, 2, 1.);
+    const auto touch = size.vertex(1, 1, 1);
+    const auto flap =
+        facet(*solid, {touch, size.vertex(1, 1, 2), size.vertex(1, 2, 2)});
+    facets.push_back(flap);
+    const auto result =
+        convert_solid_elements_into_brep(*solid, {}, {}, facets);
+    testing::expect_conversion_outputs_exist(result);
+    const auto& model = result.model;
+    const auto wall_id =
+        result.mesh_elements.surfaces.in2out(facets.front()).at(0).component_id;
+    const auto& wall = model.surface(wall_id);
+    // The contact is a corner on the touching point, inside the wall and
+    // inside the flap's border line: the wall knows what touches it.
+    std::vector<const Corner<3>*> at_touch;
+    for (const auto& corner : model.corners()) {
+        if (corner.mesh().point(0) == solid->point(touch)) {
+            at_touch.push_back(&corner);
+        }
+    }
+    ASSERT_EQ(at_touch.size(), 1u);
+    const auto& corner = *at_touch.front();
+    EXPECT_TRUE(model.is_internal(corner, wall));
+    const auto lines = model.embedding_lines(corner);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto flap_id =
+        result.mesh_elements.surfaces.in2out(flap).at(0).component_id;
+    EXPECT_TRUE(model.is_boundary(lines[0], model.surface(flap_id)));
+}
+
 TEST(ConvertSolidElementsIntoBRep, SplitsKeepEveryMappingOnExistingPieces) {
     struct Case {
         const char* name;

@@ -1,5 +1,8 @@
 #include <quarn/conversion/from_elements/detail/relations_from_block_meshes.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <absl/container/flat_hash_set.h>
 
 #include <quarn/basic/concat.h>
@@ -7,6 +10,7 @@
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/brep_builder.h>
+#include <quarn/model/component_kind.h>
 #include <quarn/model/component_mesh_elements.h>
 
 namespace quarn {
@@ -98,14 +102,12 @@ void create_block_corner_relations(const BRep& brep, BRepBuilder& builder) {
     }
 }
 
-// Surfaces touching at a point inside them need a corner there: nothing
-// else ties them together in the topology. A point on a line is already
-// tied by the line (a corner there would sit inside the line without
-// bounding it).
+// A surface touched at a point inside it by another surface or a line
+// needs a corner there when nothing else ties them together in the
+// topology: a line through the point ties the surfaces it bounds or holds.
+// The corner is internal to every surface no such line ties, and to every
+// line through the point (lines pass there: their ends carry corners).
 void create_surface_contact_corners(BRep& brep, BRepBuilder& builder) {
-    const auto corner_type = Corner<3>::component_type_static();
-    const auto line_type = Line<3>::component_type_static();
-    const auto surface_type = Surface<3>::component_type_static();
     for (const auto& surface : brep.surfaces()) {
         const auto& mesh = surface.mesh();
         for (index_t vertex = 0; vertex < mesh.nb_vertices(); ++vertex) {
@@ -114,26 +116,56 @@ void create_surface_contact_corners(BRep& brep, BRepBuilder& builder) {
             }
             const auto unique_vertex =
                 brep.unique_vertex({surface.component_id(), vertex});
-            bool tied = false;
+            bool has_corner = false;
             LinkedHashSet<uuid> surfaces;
+            LinkedHashSet<uuid> lines;
             for (const auto& cmv :
                  brep.component_mesh_vertices(unique_vertex)) {
-                const auto& type = cmv.component_id.type();
-                tied = tied || type == corner_type || type == line_type;
-                if (type == surface_type) {
+                switch (component_kind(cmv.component_id.type())) {
+                case ComponentKind::corner:
+                    has_corner = true;
+                    break;
+                case ComponentKind::line:
+                    lines.insert(cmv.component_id.id());
+                    break;
+                case ComponentKind::surface:
                     surfaces.insert(cmv.component_id.id());
+                    break;
+                default:
+                    break;
                 }
             }
-            if (tied || surfaces.size() < 2) {
+            if (has_corner || (surfaces.size() < 2 && lines.empty())) {
+                continue;
+            }
+            // The surfaces a line through the point bounds or holds are
+            // tied to the others by that line already.
+            std::vector<uuid> untied;
+            for (const auto& other : surfaces) {
+                const auto tied = std::any_of(
+                    lines.begin(), lines.end(), [&](const uuid& line) {
+                        return brep.is_boundary(line, other) ||
+                               brep.is_internal(line, other);
+                    });
+                if (!tied) {
+                    untied.push_back(other);
+                }
+            }
+            if (untied.empty()) {
                 continue;
             }
             const auto& id = builder.add_corner();
             builder.corner_mesh_builder(id)->create_point(mesh.point(vertex));
-            builder.set_unique_vertex({brep.corner(id).component_id(), 0},
+            const auto& corner = brep.corner(id);
+            builder.set_unique_vertex({corner.component_id(), 0},
                                       unique_vertex);
-            for (const auto& other : surfaces) {
+            for (const auto& other : untied) {
                 builder.add_corner_surface_internal_relationship(
-                    brep.corner(id), brep.surface(other));
+                    corner, brep.surface(other));
+            }
+            for (const auto& line : lines) {
+                builder.add_corner_line_internal_relationship(corner,
+                                                              brep.line(line));
             }
         }
     }

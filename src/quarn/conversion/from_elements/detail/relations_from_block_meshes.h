@@ -17,8 +17,10 @@ namespace detail {
 //   one block around its edge 0; such a corner to the one block on its
 //   unique vertex;
 // - a surface vertex off the surface border whose unique vertex has no
-//   corner and no line but is shared with another surface gets a new
-//   corner, internal to every surface there.
+//   corner but is shared with another surface or a line gets a new
+//   corner, unless every surface there is bounded by or holds a line
+//   through it; the corner is internal to the surfaces no such line ties
+//   and to every line through it.
 // Throws QuarnConversionModelException (kind 1) when a component does not
 // have the number of blocks around it described above.
 QUARN_CONVERSION_API void
