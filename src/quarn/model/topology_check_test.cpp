@@ -74,6 +74,18 @@ struct Square {
         return id;
     }
 
+    // A line from corner a to corner b inside the surface.
+    void add_internal_line(index_t a, index_t b) {
+        const auto id =
+            testing::add_line<Section>(model, builder, points, {a, b});
+        builder.add_line_surface_internal_relationship(model.line(id),
+                                                       model.surface(surface));
+        for (const auto at : {a, b}) {
+            builder.add_corner_line_boundary_relationship(
+                model.corner(corners[at]), model.line(id));
+        }
+    }
+
     void bound(const uuid& line, const std::vector<index_t>& corner_at) {
         for (const auto at : corner_at) {
             builder.add_corner_line_boundary_relationship(
@@ -163,30 +175,10 @@ TEST(CheckTopology, FindsEachFaultOfASection) {
          [](Square& square) { square.add_side(0, 2); },
          {Kind::line_edge_off_surface}},
         {"an internal line along an inner edge",
-         [](Square& square) {
-             const auto id = testing::add_line<Section>(
-                 square.model, square.builder, square.points, {0, 2});
-             square.builder.add_line_surface_internal_relationship(
-                 square.model.line(id), square.model.surface(square.surface));
-             for (const auto at : {0, 2}) {
-                 square.builder.add_corner_line_boundary_relationship(
-                     square.model.corner(square.corners[at]),
-                     square.model.line(id));
-             }
-         },
+         [](Square& square) { square.add_internal_line(0, 2); },
          {}},
         {"an internal line across no edge of the surface",
-         [](Square& square) {
-             const auto id = testing::add_line<Section>(
-                 square.model, square.builder, square.points, {1, 3});
-             square.builder.add_line_surface_internal_relationship(
-                 square.model.line(id), square.model.surface(square.surface));
-             for (const auto at : {1, 3}) {
-                 square.builder.add_corner_line_boundary_relationship(
-                     square.model.corner(square.corners[at]),
-                     square.model.line(id));
-             }
-         },
+         [](Square& square) { square.add_internal_line(1, 3); },
          {Kind::line_edge_off_surface}},
         {"a border edge on no line",
          [](Square& square) {
