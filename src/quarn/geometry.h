@@ -18,3 +18,4 @@
 #include <quarn/geometry/ray.h>
 #include <quarn/geometry/triangle_distance.h>
 #include <quarn/geometry/tolerance.h>
+#include <quarn/geometry/predicates.h>
