@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -68,8 +69,9 @@ public:
         return result;
     }
     // Throws OpenQuarnGeometryException (kind 0) "[Point::operator/] Cannot
-    // divide Point by something close to zero" when |divisor| is below
-    // GLOBAL_EPSILON.
+    // divide Point by something close to zero" when `divisor` is zero, below
+    // the smallest normal double in magnitude, or not a number: any other
+    // divisor is fine whatever the units.
     Point operator/(double divisor) const {
         auto result = *this;
         result /= divisor;
@@ -94,7 +96,7 @@ public:
         return *this;
     }
     Point& operator/=(double divisor) {
-        if (std::fabs(divisor) < GLOBAL_EPSILON) {
+        if (!(std::fabs(divisor) >= std::numeric_limits<double>::min())) {
             detail::throw_division_by_zero();
         }
         for (auto& coordinate : values_) {

@@ -29,8 +29,10 @@ TEST(Point, InexactEqualUsesGlobalEpsilon) {
 
 TEST(Point, DivisionByNearZeroThrows) {
     const Point<3> a{{1., 1., 1.}};
+    // A small divisor is a small unit, not a fault.
+    EXPECT_EQ(a / 1e-12, Point<3>({1e12, 1e12, 1e12}));
     try {
-        (void)(a / 1e-12);
+        (void)(a / 1e-310);
         FAIL() << "no exception";
     } catch (const OpenQuarnGeometryException& e) {
         EXPECT_STREQ(e.what(), "[Point::operator/] Cannot divide Point by "

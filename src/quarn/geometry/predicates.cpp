@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <quarn/geometry/bounding_box.h>
@@ -168,6 +169,23 @@ Sign exact_lifted_orient3d(const quarn::Point<3>& a, const quarn::Point<3>& b,
     return sign_of(det);
 }
 
+// Tells whether three points of space lie on one line: their projections
+// on the three coordinate planes are all collinear.
+bool are_collinear(const quarn::Point<3>& a, const quarn::Point<3>& b,
+                   const quarn::Point<3>& c) {
+    for (quarn::index_t axis = 0; axis < 3; ++axis) {
+        const auto u = (axis + 1) % 3;
+        const auto v = (axis + 2) % 3;
+        const auto project = [u, v](const quarn::Point<3>& point) {
+            return quarn::Point<2>{{point.value(u), point.value(v)}};
+        };
+        if (quarn::orient2d(project(a), project(b), project(c)) != Sign::zero) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Sign opposite(Sign sign) {
     return static_cast<Sign>(-static_cast<int>(sign));
 }
@@ -226,6 +244,17 @@ SegmentTriangleCrossing segment_triangle_crossing(const Segment<3>& segment,
         return SegmentTriangleCrossing::none;
     }
     if (side_p == Sign::zero && side_q == Sign::zero) {
+        if (are_collinear(a, b, c)) {
+            // A needle: the segment meets it only across one of its sides,
+            // which needs the two to be coplanar.
+            for (const auto& [x, y] :
+                 {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}}) {
+                if (orient3d(p, q, *x, *y) == Sign::zero) {
+                    return SegmentTriangleCrossing::degenerate;
+                }
+            }
+            return SegmentTriangleCrossing::none;
+        }
         // In the triangle's plane: only near it does it matter.
         BoundingBox<3> around_segment;
         around_segment.add_point(p);

@@ -32,14 +32,16 @@ enum class SegmentTriangleCrossing : std::uint8_t {
     proper,
     // Anything else they have in common: an end on the triangle, the
     // segment through an edge or a corner, or lying in the triangle's
-    // plane (also when that plane is undefined: a degenerate triangle).
+    // plane near it; for a triangle whose corners are collinear, the
+    // segment coplanar with one of its sides.
     degenerate
 };
 
-// Classifies how `segment` meets `triangle` from the signs of orient3d,
-// with no tolerance: the answer does not depend on the units or the place
-// of the points. A segment in the plane of the triangle is degenerate when
-// it comes near it (boxes overlapping) and none otherwise. Constant time.
+// Classifies how `segment` meets `triangle` from the signs of orient3d
+// and orient2d, with no tolerance: the answer does not depend on the units
+// or the place of the points. A segment in the plane of the triangle is
+// degenerate when it comes near it (boxes overlapping) and none otherwise.
+// Constant time.
 QUARN_GEOMETRY_API SegmentTriangleCrossing segment_triangle_crossing(
     const Segment<3>& segment, const Triangle<3>& triangle);
 } // namespace quarn

@@ -127,6 +127,13 @@ TEST(Predicates, SegmentTriangleCrossingHasNoTolerance) {
          Segment<3>{Point<3>{{5., 5., 0.}}, Point<3>{{6., 5., 0.}}},
          SegmentTriangleCrossing::none},
     };
+    // A needle is met only by a segment coplanar with it.
+    const Triangle<3> needle{Point<3>{{0., 0., 0.}}, Point<3>{{1., 1., 1.}},
+                             Point<3>{{2., 2., 2.}}};
+    EXPECT_EQ(segment_triangle_crossing(vertical(0.5, 0.4, -1., 1.), needle),
+              SegmentTriangleCrossing::none);
+    EXPECT_EQ(segment_triangle_crossing(vertical(0.5, 0.5, -1., 1.), needle),
+              SegmentTriangleCrossing::degenerate);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(segment_triangle_crossing(c.segment, unit), c.expected);

@@ -1,6 +1,10 @@
 #include <quarn/mesh/edged_curve.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <quarn/geometry/distance.h>
+#include <quarn/geometry/mensuration.h>
 #include <quarn/mesh/detail/mesh_registration.h>
 #include <quarn/mesh/detail/typed_clone.h>
 #include <quarn/mesh/edged_curve_builder.h>
@@ -63,7 +67,15 @@ double EdgedCurve<dimension>::edge_length(index_t edge) const {
 
 template <index_t dimension>
 bool EdgedCurve<dimension>::is_edge_degenerated(index_t edge) const {
-    return edge_length(edge) < GLOBAL_EPSILON;
+    const auto& vertices = edge_vertices(edge);
+    double magnitude = 0.;
+    for (const auto vertex : vertices) {
+        for (index_t axis = 0; axis < dimension; ++axis) {
+            magnitude =
+                std::max(magnitude, std::fabs(this->point(vertex).value(axis)));
+        }
+    }
+    return is_negligible_length(edge_length(edge), magnitude);
 }
 
 template <index_t dimension>

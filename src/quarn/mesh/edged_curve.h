@@ -31,7 +31,8 @@ public:
     // Returns the length of `edge`; both ends must be set.
     double edge_length(index_t edge) const;
 
-    // Tells whether `edge` is shorter than GLOBAL_EPSILON.
+    // Tells whether `edge` has no length up to the rounding of its ends'
+    // coordinates (is_negligible_length).
     bool is_edge_degenerated(index_t edge) const;
 
 protected:

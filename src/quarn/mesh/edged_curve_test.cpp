@@ -26,7 +26,8 @@ TEST(EdgedCurve, GeometryAndVertexDeletion) {
     builder->create_point(Point<3>({0., 0., 0.}));
     builder->create_point(Point<3>({9., 9., 9.})); // left isolated
     builder->create_point(Point<3>({2., 0., 0.}));
-    builder->create_point(Point<3>({2., 0., 1e-9}));
+    // A rounding step from vertex 2: no length at all.
+    builder->create_point(Point<3>({2., 0., 1e-15}));
     builder->create_edge(0, 2);
     builder->create_edge(2, 3);
     EXPECT_EQ(curve->edge_barycenter(0), Point<3>({1., 0., 0.}));

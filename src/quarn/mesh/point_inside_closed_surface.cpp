@@ -8,12 +8,12 @@
 
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
-#include <quarn/geometry/intersection.h>
+#include <quarn/geometry/predicates.h>
+#include <quarn/geometry/tolerance.h>
 #include <quarn/geometry/triangle_distance.h>
 #include <quarn/mesh/surface_mesh.h>
 
 namespace {
-using quarn::GLOBAL_EPSILON;
 using quarn::index_t;
 using quarn::Point;
 using quarn::SurfaceMesh;
@@ -67,15 +67,15 @@ bool visit_fan(const SurfaceMesh<3>& surface, index_t polygon,
 }
 
 bool is_on_surface(const Point<3>& point, const SurfaceMesh<3>& surface,
-                   const quarn::AABBTree<3>& tree) {
+                   const quarn::AABBTree<3>& tree, double tolerance) {
     quarn::BoundingBox<3> around;
-    for (const auto shift : {-GLOBAL_EPSILON, GLOBAL_EPSILON}) {
+    for (const auto shift : {-tolerance, tolerance}) {
         around.add_point(point + Point<3>{{shift, shift, shift}});
     }
     bool found = false;
     tree.visit_elements_intersecting(around, [&](index_t polygon) {
-        found = visit_fan(surface, polygon, [&point](const Triangle<3>& t) {
-            return quarn::point_triangle_distance(point, t) <= GLOBAL_EPSILON;
+        found = visit_fan(surface, polygon, [&](const Triangle<3>& t) {
+            return quarn::point_triangle_distance(point, t) <= tolerance;
         });
         return found;
     });
@@ -93,10 +93,9 @@ RayParity cast_ray(const quarn::Segment<3>& segment,
     bool discarded = false;
     tree.visit_elements_along_segment(segment, [&](index_t polygon) {
         discarded = visit_fan(surface, polygon, [&](const Triangle<3>& t) {
-            const auto type =
-                quarn::segment_triangle_intersection(segment, t).type;
-            odd ^= type == quarn::IntersectionType::proper;
-            return type == quarn::IntersectionType::degenerate;
+            const auto crossing = quarn::segment_triangle_crossing(segment, t);
+            odd ^= crossing == quarn::SegmentTriangleCrossing::proper;
+            return crossing == quarn::SegmentTriangleCrossing::degenerate;
         });
         return discarded;
     });
@@ -110,7 +109,8 @@ RayParity cast_ray(const quarn::Segment<3>& segment,
 namespace quarn {
 Position is_point_inside_closed_surface(const Point<3>& point,
                                         const SurfaceMesh<3>& surface,
-                                        const AABBTree<3>& tree) {
+                                        const AABBTree<3>& tree,
+                                        double tolerance) {
     constexpr auto operation = "[is_point_inside_closed_surface] ";
     if (!point.is_finite()) {
         throw OpenQuarnMeshException(
@@ -130,17 +130,18 @@ Position is_point_inside_closed_surface(const Point<3>& point,
                    " elements for ", surface.nb_polygons(), " polygons, point ",
                    point));
     }
+    if (!(tolerance > 0.)) {
+        tolerance = default_tolerance(tree.bounding_box());
+    }
     BoundingBox<3> reach = tree.bounding_box();
-    reach.add_point(reach.min() -
-                    Point<3>{{GLOBAL_EPSILON, GLOBAL_EPSILON, GLOBAL_EPSILON}});
-    reach.add_point(reach.max() +
-                    Point<3>{{GLOBAL_EPSILON, GLOBAL_EPSILON, GLOBAL_EPSILON}});
+    reach.add_point(reach.min() - Point<3>{{tolerance, tolerance, tolerance}});
+    reach.add_point(reach.max() + Point<3>{{tolerance, tolerance, tolerance}});
     if (!reach.contains(point)) {
         return Position::outside;
     }
-    // Checked first so that every point within epsilon of the surface gets
-    // the same answer, whichever rays would have been kept.
-    if (is_on_surface(point, surface, tree)) {
+    // Checked first so that every point within the tolerance of the
+    // surface gets the same answer, whichever rays would have been kept.
+    if (is_on_surface(point, surface, tree, tolerance)) {
         return Position::on_boundary;
     }
     // Rays are cut where they are farther than the tree's diagonal from

@@ -291,21 +291,21 @@ TEST(PointInsideClosedSurface, OpenSurfacesAnswerOrThrow) {
     RecordProperty("refused", refused);
 }
 
-TEST(PointInsideClosedSurface, ThrowsWhenNoRayCanBeTrusted) {
-    // Faces 5e8 away: rounding errors of 1e-7 there exceed the absolute
-    // tolerance, so every crossing is doubtful and every ray discarded.
+TEST(PointInsideClosedSurface, NeitherUnitsNorPlaceMatter) {
+    // Faces 5e8 away, where rounding errors reach 1e-7: the crossings are
+    // decided exactly, so the answers are those of the unit box.
     Shells huge;
     huge.add_box(at(-5e8, -5e8, -5e8), at(5e8, 5e8, 5e8), true);
-    try {
-        huge.position(at(1, 2, 3));
-        ADD_FAILURE() << "no exception";
-    } catch (const OpenQuarnMeshException& e) {
-        EXPECT_EQ(e.kind(), ExceptionKind::INVALID_INPUT);
-        EXPECT_EQ(std::string{e.what()},
-                  "[is_point_inside_closed_surface] Cannot decide whether the "
-                  "point is inside: 0 rays cross an odd number of times, 0 an "
-                  "even number, 16 met an edge or a plane; point 1 2 3");
-    }
+    EXPECT_EQ(huge.position(at(1, 2, 3)), INSIDE);
+    EXPECT_EQ(huge.position(at(6e8, 0, 0)), OUTSIDE);
+    // A box of a ten-thousandth far from the origin: what was within the
+    // absolute tolerance of the surface is far from it at this scale.
+    Shells tiny;
+    const auto corner = at(5e6, 4e6, 1e3);
+    tiny.add_box(corner, corner + at(1e-4, 1e-4, 1e-4), true);
+    EXPECT_EQ(tiny.position(corner + at(5e-5, 5e-5, 5e-5)), INSIDE);
+    EXPECT_EQ(tiny.position(corner + at(5e-5, 5e-5, 3e-4)), OUTSIDE);
+    EXPECT_EQ(tiny.position(corner + at(5e-5, 5e-5, 0.)), ON_BOUNDARY);
 }
 
 TEST(PointInsideClosedSurface, RefusesBadInput) {

@@ -1,6 +1,7 @@
 #include <quarn/mesh/solid_mesh.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
@@ -336,12 +337,21 @@ bool SolidMesh<dimension>::is_polyhedron_degenerated(index_t polyhedron) const {
     const auto volume = std::fabs(polyhedron_volume(polyhedron));
     const auto& layout = layout_of(polyhedron);
     const auto vertices = vertices_of(polyhedron);
+    double magnitude = 0.;
+    for (const auto vertex : vertices) {
+        for (index_t axis = 0; axis < dimension; ++axis) {
+            magnitude =
+                std::max(magnitude, std::fabs(this->point(vertex).value(axis)));
+        }
+    }
+    double longest = 0.;
     for (const auto& edge : layout.edges) {
-        if (point_point_distance(this->point(vertices[edge[0]]),
-                                 this->point(vertices[edge[1]])) <
-            GLOBAL_EPSILON) {
+        const auto length = point_point_distance(
+            this->point(vertices[edge[0]]), this->point(vertices[edge[1]]));
+        if (is_negligible_length(length, magnitude)) {
             return true;
         }
+        longest = std::max(longest, length);
     }
     double largest_area = 0;
     std::vector<Point<dimension>> corners;
@@ -352,8 +362,9 @@ bool SolidMesh<dimension>::is_polyhedron_degenerated(index_t polyhedron) const {
         }
         largest_area = std::max(largest_area, polygon_area<dimension>(corners));
     }
-    return !(3. * volume >= GLOBAL_EPSILON * largest_area) ||
-           largest_area == 0.;
+    // The height over the largest facet, against the longest edge.
+    return largest_area == 0. ||
+           is_negligible_area(3. * volume / largest_area, longest, magnitude);
 }
 
 template <index_t dimension>

@@ -147,10 +147,11 @@ public:
     // all point inwards. Exact for planar facets.
     double polyhedron_volume(index_t polyhedron) const;
 
-    // Tells whether the polyhedron is degenerate: an edge shorter than
-    // GLOBAL_EPSILON, or a thickness (three times its absolute volume over
-    // the area of its largest facet, the smallest height for a tetrahedron)
-    // below GLOBAL_EPSILON.
+    // Tells whether the polyhedron is degenerate: an edge of no length up
+    // to rounding (is_negligible_length), or a thickness (three times its
+    // absolute volume over the area of its largest facet, the smallest
+    // height for a tetrahedron) negligible against its longest edge
+    // (is_negligible_area). Independent of units and placement.
     bool is_polyhedron_degenerated(index_t polyhedron) const;
 
     // Returns the manager of the polyhedron attributes.

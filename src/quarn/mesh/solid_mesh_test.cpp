@@ -98,7 +98,7 @@ TEST_F(HexahedronAndPrism, Geometry) {
     EXPECT_TRUE(mesh->is_polyhedron_degenerated(1));
     // A collapsed edge with volume left.
     builder->set_point(8, Point<3>({0, .5, 2}));
-    builder->set_point(9, Point<3>({0, .5, 2 + 1e-9}));
+    builder->set_point(9, Point<3>({0, .5, 2 + 1e-14}));
     EXPECT_TRUE(mesh->is_polyhedron_degenerated(1));
 }
 

@@ -331,7 +331,8 @@ bool SurfaceMesh<dimension>::is_polygon_degenerated(index_t polygon) const {
         vertices.end()) {
         return true;
     }
-    return polygon_area(polygon) < GLOBAL_EPSILON;
+    const auto points = corners(*this, polygon);
+    return quarn::is_polygon_degenerate<dimension>(points);
 }
 
 template <index_t dimension>

@@ -124,12 +124,13 @@ public:
     double polygon_area(index_t polygon) const;
 
     // Tells whether `polygon` is degenerate: it repeats a vertex, or its
-    // area (polygon_area) is below GLOBAL_EPSILON.
+    // area is negligible against its longest side (is_polygon_degenerate:
+    // independent of units and placement).
     bool is_polygon_degenerated(index_t polygon) const;
 
     // Returns the unit Newell normal of `polygon`, oriented by the
-    // right-hand rule on its vertex order; empty when the Newell vector is
-    // shorter than GLOBAL_EPSILON. Surfaces of space only.
+    // right-hand rule on its vertex order; empty when the polygon is
+    // degenerate (quarn::polygon_normal). Surfaces of space only.
     template <index_t d = dimension, typename = std::enable_if_t<d == 3>>
     std::optional<Vector<3>> polygon_normal(index_t polygon) const;
 

@@ -531,7 +531,7 @@ TYPED_TEST(SurfaceMeshTest, AdjacencyAfterEditsMatchesAFreshMesh) {
 }
 
 TYPED_TEST(SurfaceMeshTest, DegeneratePolygons) {
-    this->add({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0.5, 1e-9}, {0.5, 1e-7}},
+    this->add({{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0.5, 1e-13}, {0.5, 1e-9}},
               {{0, 1, 3}, {0, 1, 2}, {0, 1, 3, 0, 2}, {0, 4, 1}, {0, 1, 5}});
     const auto& mesh = *this->mesh;
     struct Case {
@@ -542,8 +542,10 @@ TYPED_TEST(SurfaceMeshTest, DegeneratePolygons) {
     for (const auto& c :
          {Case{0, false, "area 0.5"}, Case{1, true, "three points on a line"},
           Case{2, true, "vertex 0 repeated, area 0.5"},
-          Case{3, true, "area 5e-10, below 1e-8"},
-          Case{4, false, "area 5e-8, above 1e-8"}}) {
+          Case{3, true, "height a 1e-13 share of its base: a sliver"},
+          Case{4, false,
+               "area 5e-10 but height a 1e-9 share of its base: "
+               "small, not degenerate, whatever the units"}}) {
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(mesh.is_polygon_degenerated(c.polygon), c.degenerate);
     }

@@ -12,7 +12,7 @@
 #include <quarn/basic/logger.h>
 #include <quarn/basic/openquarn_exception.h>
 #include <quarn/basic/uuid.h>
-#include <quarn/geometry/mensuration.h>
+#include <quarn/geometry/predicates.h>
 #include <quarn/mesh/detail/mesh_conversions_attributes.h>
 #include <quarn/mesh/solid_edges.h>
 #include <quarn/mesh/solid_facets.h>
@@ -133,7 +133,7 @@ private:
         const auto vertices = solid_.polyhedron_vertices(polyhedron);
         const auto apex = *std::min_element(vertices.begin(), vertices.end());
         std::vector<Tetrahedron> tetrahedra;
-        double first_volume = 0;
+        auto first_sign = quarn::Sign::zero;
         const auto nb_facets = solid_.nb_polyhedron_facets(polyhedron);
         for (index_t f = 0; f < nb_facets; ++f) {
             const auto facet = solid_.polyhedron_facet_vertices(
@@ -142,21 +142,23 @@ private:
                 continue;
             }
             for (const auto& triangle : fan_from_smallest(facet)) {
-                const auto volume =
-                    quarn::tetrahedron_signed_volume(quarn::Tetrahedron{
-                        solid_.point(apex), solid_.point(triangle[0]),
-                        solid_.point(triangle[1]), solid_.point(triangle[2])});
+                // Decided exactly: a sliver is no reason to refuse a split,
+                // nor a rounding one to accept a folded one.
+                const auto sign = quarn::orient3d(
+                    solid_.point(apex), solid_.point(triangle[0]),
+                    solid_.point(triangle[1]), solid_.point(triangle[2]));
                 if (tetrahedra.empty()) {
-                    first_volume = volume;
+                    first_sign = sign;
                 }
-                if (volume == 0 || (volume > 0) != (first_volume > 0)) {
+                if (sign == quarn::Sign::zero || sign != first_sign) {
                     return {};
                 }
-                tetrahedra.push_back(
-                    volume > 0 ? Tetrahedron{apex, triangle[0], triangle[1],
-                                             triangle[2]}
-                               : Tetrahedron{apex, triangle[0], triangle[2],
-                                             triangle[1]});
+                tetrahedra.push_back(sign == quarn::Sign::positive
+                                         ? Tetrahedron{apex, triangle[0],
+                                                       triangle[1], triangle[2]}
+                                         : Tetrahedron{apex, triangle[0],
+                                                       triangle[2],
+                                                       triangle[1]});
             }
         }
         return tetrahedra;

@@ -6,6 +6,7 @@
 
 #include <quarn/basic/concat.h>
 #include <quarn/basic/openquarn_exception.h>
+#include <quarn/geometry/mensuration.h>
 #include <quarn/geometry/vector.h>
 #include <quarn/model/brep.h>
 #include <quarn/model/component_mesh_elements.h>
@@ -94,6 +95,10 @@ SortedSurfaces surface_radial_sort(const BRep& brep, const Line<3>& line) {
     }
     const auto& ends = line_mesh.edge_vertices(edge);
     const auto& origin = line_mesh.point(ends[0]);
+    double magnitude = 0.;
+    for (index_t axis = 0; axis < 3; ++axis) {
+        magnitude = std::max(magnitude, std::fabs(origin.value(axis)));
+    }
     const auto direction =
         Vector<3>{origin, line_mesh.point(ends[1])}.normalize();
     const auto first_axis = orthogonal(direction);
@@ -130,7 +135,7 @@ SortedSurfaces surface_radial_sort(const BRep& brep, const Line<3>& line) {
                     away = offset;
                 }
             }
-            if (away.length() < GLOBAL_EPSILON) {
+            if (is_negligible_length(away.length(), magnitude)) {
                 continue;
             }
             const auto turning = cross(direction, away);

@@ -63,6 +63,42 @@ void detach_python_objects(const std::vector<const void*>& addresses) {
     }
 }
 
+template <quarn::index_t dim>
+using PointSetsOf =
+    absl::Span<const std::reference_wrapper<const quarn::PointSet<dim>>>;
+template <quarn::index_t dim>
+using CurvesOf =
+    absl::Span<const std::reference_wrapper<const quarn::EdgedCurve<dim>>>;
+template <quarn::index_t dim>
+using SurfacesOf =
+    absl::Span<const std::reference_wrapper<const quarn::SurfaceMesh<dim>>>;
+template <quarn::index_t dim, typename Record>
+using MeshesConversionOf = Record (*)(PointSetsOf<dim>, CurvesOf<dim>,
+                                      SurfacesOf<dim>,
+                                      const quarn::MeshesConversionOptions&);
+
+// The conversion of separate meshes as a Python function of the meshes,
+// returning the model.
+template <quarn::index_t dim, typename Record>
+auto meshes_conversion(MeshesConversionOf<dim, Record> conversion) {
+    return [conversion](PointSetsOf<dim> point_sets, CurvesOf<dim> curves,
+                        SurfacesOf<dim> surfaces) {
+        return quarn::python::take_model(
+            conversion(point_sets, curves, surfaces, {}));
+    };
+}
+
+// The same with the joining tolerance as a fourth argument.
+template <quarn::index_t dim, typename Record>
+auto meshes_conversion_with_tolerance(
+    MeshesConversionOf<dim, Record> conversion) {
+    return [conversion](PointSetsOf<dim> point_sets, CurvesOf<dim> curves,
+                        SurfacesOf<dim> surfaces, double tolerance) {
+        return quarn::python::take_model(
+            conversion(point_sets, curves, surfaces, {tolerance}));
+    };
+}
+
 template <typename Model>
 auto sharp_features_of() {
     return quarn::python::moving_model_out(
@@ -102,8 +138,13 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                    ">";
         });
 
+    // Positional arguments only; a fourth, the tolerance, joins vertices
+    // closer than it instead of the size-relative default.
     module.def("convert_meshes_into_section",
-               returning_model(&convert_meshes_into_section));
+               meshes_conversion<2>(&convert_meshes_into_section));
+    module.def(
+        "convert_meshes_into_section",
+        meshes_conversion_with_tolerance<2>(&convert_meshes_into_section));
     module.def("convert_surface_elements_into_section",
                returning_model(&convert_surface_elements_into_section));
     module.def("convert_surface_into_section_from_attribute",
@@ -112,8 +153,12 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                                         surface, attribute_name)
                                         .section);
                });
+    // Positional arguments only; a fourth, the tolerance, joins vertices
+    // closer than it instead of the size-relative default.
     module.def("convert_meshes_into_brep",
-               returning_model(&convert_meshes_into_brep));
+               meshes_conversion<3>(&convert_meshes_into_brep));
+    module.def("convert_meshes_into_brep",
+               meshes_conversion_with_tolerance<3>(&convert_meshes_into_brep));
     module.def("convert_solid_elements_into_brep",
                returning_model(&convert_solid_elements_into_brep));
     module.def("curve_from_surface_borders2d", &curve_from_surface_borders<2>);

@@ -8,6 +8,7 @@ list(APPEND CONVERSION_SOURCES
 list(APPEND CONVERSION_TESTS
     features/closed_shells_test.cpp
     features/detail/sharp_features_search_test.cpp
+    features/scale_invariance_test.cpp
     features/segmentation_test.cpp
     features/sharp_features_test.cpp
 )

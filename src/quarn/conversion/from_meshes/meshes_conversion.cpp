@@ -9,11 +9,12 @@ namespace quarn {
 MeshesConversion<BRep> convert_meshes_into_brep(
     absl::Span<const std::reference_wrapper<const PointSet<3>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<3>>> curves,
-    absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces) {
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces,
+    const MeshesConversionOptions& options) {
     MeshesConversion<BRep> result;
     result.mappings =
         detail::ModelBuilderFromMeshes<BRep>{result.model, point_sets, curves,
-                                             surfaces}
+                                             surfaces, options.tolerance}
             .build_model();
     BRepBuilder builder{result.model};
     build_blocks(result.model, builder);
@@ -24,11 +25,12 @@ MeshesConversion<BRep> convert_meshes_into_brep(
 MeshesConversion<Section> convert_meshes_into_section(
     absl::Span<const std::reference_wrapper<const PointSet<2>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<2>>> curves,
-    absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces) {
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces,
+    const MeshesConversionOptions& options) {
     MeshesConversion<Section> result;
     result.mappings =
-        detail::ModelBuilderFromMeshes<Section>{result.model, point_sets,
-                                                curves, surfaces}
+        detail::ModelBuilderFromMeshes<Section>{
+            result.model, point_sets, curves, surfaces, options.tolerance}
             .build_model();
     return result;
 }

@@ -30,9 +30,20 @@ struct MeshesConversion {
     typename TypedModelMappings<Model>::type mappings;
 };
 
+// Options of the conversions of separate meshes.
+struct MeshesConversionOptions {
+    // Distance within which input vertices are joined into one unique
+    // vertex. 0, the default, takes a millionth of the largest extent of
+    // the input points (default_tolerance), so that the same meshes in
+    // other units or at another place give the same model.
+    double tolerance{0.};
+};
+
 // Converts separate meshes into a BRep: every point set becomes corners,
 // every edged curve lines and every surface mesh surfaces; vertices closer
-// than 1e-6 are joined, corners and lines are put where the meshes meet,
+// than the tolerance are joined (transitively: a chain of close vertices
+// may span more, but the two ends of an input edge longer than the
+// tolerance stay apart), corners and lines are put where the meshes meet,
 // surfaces are split along lines, then the blocks (closed volumes bounded
 // by the surfaces) and the model boundaries are built. Blocks and model
 // boundaries do not appear in the mappings. The meshes are not changed;
@@ -40,7 +51,8 @@ struct MeshesConversion {
 //
 // Throws QuarnConversionModelException (kind 0) when no mesh has a vertex
 // ("[ModelBuilderFromUniqueVertices::check_unique_vertices] No unique
-// vertices in input model") or two meshes share a uuid, and the platform's
+// vertices in input model"), two meshes share a uuid or the tolerance is
+// negative or not finite, and the platform's
 // geometry exception (kind 0) on a non-finite coordinate. Degenerate,
 // duplicated and non-manifold elements are repaired and logged.
 //
@@ -55,7 +67,8 @@ struct MeshesConversion {
 QUARN_CONVERSION_API MeshesConversion<BRep> convert_meshes_into_brep(
     absl::Span<const std::reference_wrapper<const PointSet<3>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<3>>> curves,
-    absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces);
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<3>>> surfaces,
+    const MeshesConversionOptions& options = {});
 
 // Converts separate meshes into a Section, as convert_meshes_into_brep
 // does without blocks: corners, lines, surfaces and the model boundary
@@ -66,5 +79,6 @@ QUARN_CONVERSION_API MeshesConversion<BRep> convert_meshes_into_brep(
 QUARN_CONVERSION_API MeshesConversion<Section> convert_meshes_into_section(
     absl::Span<const std::reference_wrapper<const PointSet<2>>> point_sets,
     absl::Span<const std::reference_wrapper<const EdgedCurve<2>>> curves,
-    absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces);
+    absl::Span<const std::reference_wrapper<const SurfaceMesh<2>>> surfaces,
+    const MeshesConversionOptions& options = {});
 } // namespace quarn

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/concat.h>
 #include <quarn/basic/log_capture.h>
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
@@ -108,18 +111,21 @@ private:
 // Converts the inputs and checks the mapping contract against the model
 // the reconstruction started from.
 template <typename Model>
-MeshesConversion<Model> convert_and_check(const Inputs<Model::dim>& inputs) {
+MeshesConversion<Model> convert_and_check(const Inputs<Model::dim>& inputs,
+                                          double tolerance = 0.) {
+    auto meshes = inputs.meshes();
+    meshes.tolerance = tolerance;
     Model initial;
-    detail::assemble_meshes(initial, inputs.meshes());
+    detail::assemble_meshes(initial, meshes);
     const auto snapshot = testing::snapshot_model(initial);
-    const auto meshes = inputs.meshes();
-    auto result = [&meshes] {
+    auto result = [&meshes, tolerance] {
+        const MeshesConversionOptions options{tolerance};
         if constexpr (Model::dim == 3) {
             return convert_meshes_into_brep(meshes.point_sets, meshes.curves,
-                                            meshes.surfaces);
+                                            meshes.surfaces, options);
         } else {
             return convert_meshes_into_section(meshes.point_sets, meshes.curves,
-                                               meshes.surfaces);
+                                               meshes.surfaces, options);
         }
     }();
     testing::expect_mapping_contract(snapshot, result.model, result.mappings);
@@ -231,6 +237,29 @@ TEST(MeshesConversion, VerticesCloserThanTheToleranceAreWelded) {
         EXPECT_TRUE(mappings.mesh_vertices.lines.empty());
         EXPECT_TRUE(mappings.mesh_elements.lines.empty());
     }
+}
+
+// A point halfway along a line edge a bit longer than the tolerance is
+// close to both ends: transitive joining would collapse the edge.
+TEST(MeshesConversion, ChainOfCloseVerticesNeverCollapsesALongEdge) {
+    constexpr double TOLERANCE = 1e-3;
+    Inputs<2> inputs;
+    inputs.add_point_set({p2(6e-4, 0)});
+    const auto& curve = inputs.add_curve({p2(0, 0), p2(1.2e-3, 0)});
+    LogCapture capture;
+    const auto result = convert_and_check<Section>(inputs, TOLERANCE);
+    const auto& section = result.model;
+
+    EXPECT_EQ(section.nb_unique_vertices(), 3u);
+    const auto& line = section.line(curve.id());
+    EXPECT_EQ(line.mesh().nb_edges(), 1u);
+    EXPECT_DOUBLE_EQ(line.mesh().edge_length(0), 1.2e-3);
+    const auto warnings = capture.messages(Logger::Level::warn);
+    EXPECT_TRUE(std::any_of(
+        warnings.begin(), warnings.end(), [](const std::string& message) {
+            return message.find("split into 3 unique vertices") !=
+                   std::string::npos;
+        }));
 }
 
 TEST(MeshesConversion, ColocatedPointsOfOnePointSetBecomeOneCorner) {
@@ -584,6 +613,21 @@ TEST(MeshesConversion, BadInputIsRefused) {
             "[ModelBuilderFromMeshes::build_model] Two input meshes have the "
             "uuid " +
                 surface.id().string());
+    }
+    for (const auto tolerance :
+         {-1e-3, std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::infinity()}) {
+        Inputs<3> inputs;
+        inputs.add_point_set({p3(0, 0, 0)});
+        const auto meshes = inputs.meshes();
+        testing::expect_invalid_input<QuarnConversionModelException>(
+            [&meshes, tolerance] {
+                convert_meshes_into_brep(meshes.point_sets, meshes.curves,
+                                         meshes.surfaces, {tolerance});
+            },
+            "[ModelBuilderFromMeshes::build_model] The tolerance must be a "
+            "finite non-negative number, got " +
+                concat(tolerance));
     }
 }
 } // namespace

@@ -11,8 +11,9 @@ namespace detail {
 template <typename Model>
 class ModelBuilderFromMeshes<Model>::Impl {
 public:
-    Impl(Model& model, PointSets point_sets, Curves curves, Surfaces surfaces)
-        : model_(model), meshes_{point_sets, curves, surfaces} {}
+    Impl(Model& model, PointSets point_sets, Curves curves, Surfaces surfaces,
+         double tolerance)
+        : model_(model), meshes_{point_sets, curves, surfaces, tolerance} {}
 
     typename TypedModelMappings<Model>::type build_model() {
         assemble_meshes(model_, meshes_);
@@ -33,8 +34,10 @@ template <typename Model>
 ModelBuilderFromMeshes<Model>::ModelBuilderFromMeshes(Model& model,
                                                       PointSets point_sets,
                                                       Curves curves,
-                                                      Surfaces surfaces)
-    : impl_(std::make_unique<Impl>(model, point_sets, curves, surfaces)) {}
+                                                      Surfaces surfaces,
+                                                      double tolerance)
+    : impl_(std::make_unique<Impl>(model, point_sets, curves, surfaces,
+                                   tolerance)) {}
 
 template <typename Model>
 ModelBuilderFromMeshes<Model>::~ModelBuilderFromMeshes() = default;

@@ -20,9 +20,10 @@ class SurfaceMesh;
 namespace detail {
 // Turns separate meshes into one model: each point set becomes a corner,
 // each edged curve a line and each surface mesh a surface, with the input
-// mesh's uuid, name and a copy of its mesh; vertices closer than 1e-6 are
-// joined into one unique vertex; then the topology is rebuilt from the
-// unique vertices (ModelBuilderFromUniqueVertices, without regrouping).
+// mesh's uuid, name and a copy of its mesh; vertices closer than the
+// tolerance are joined into one unique vertex; then the topology is rebuilt
+// from the unique vertices (ModelBuilderFromUniqueVertices, without
+// regrouping).
 //
 // The spans and the meshes they reference are kept, not copied: they must
 // outlive the builder. Instantiated for Section and BRep.
@@ -37,9 +38,11 @@ public:
     using Surfaces =
         absl::Span<const std::reference_wrapper<const SurfaceMesh<dim>>>;
 
-    // Keeps the arguments; `model` is filled by build_model().
+    // Keeps the arguments; `model` is filled by build_model(). Input
+    // vertices closer than `tolerance` are joined; 0, the default, takes
+    // default_tolerance of the box of every input point.
     ModelBuilderFromMeshes(Model& model, PointSets point_sets, Curves curves,
-                           Surfaces surfaces);
+                           Surfaces surfaces, double tolerance = 0.);
     ~ModelBuilderFromMeshes();
     ModelBuilderFromMeshes(const ModelBuilderFromMeshes&) = delete;
     ModelBuilderFromMeshes& operator=(const ModelBuilderFromMeshes&) = delete;

@@ -1,7 +1,7 @@
 """The `quarn` command: mesh files in, a topological model out.
 
-    quarn brep INPUT... [--angle DEG] [-o OUT]...
-    quarn section INPUT... [--angle DEG] [-o OUT]...
+    quarn brep INPUT... [--angle DEG] [--tolerance DIST] [-o OUT]...
+    quarn section INPUT... [--angle DEG] [--tolerance DIST] [-o OUT]...
     quarn solid INPUT [--regions NAME] [-o OUT]...
     quarn info MODEL [-o OUT]...
     quarn check MODEL [--strict]
@@ -97,6 +97,11 @@ def build_parser():
                              help="mesh file (stl, obj, ply, off, vtk, vtu, "
                                   "msh, ...)")
         _add_region_option(command)
+        command.add_argument(
+            "--tolerance", type=float, metavar="DIST",
+            help="join input vertices closer than DIST (default: a "
+                 "millionth of the largest extent of the inputs, so that "
+                 "units and placement do not matter)")
         _add_common(command, angle=True)
 
     command = commands.add_parser(
@@ -182,9 +187,13 @@ def _run_separate(arguments, report, dimension):
                             "--angle")
     convert = (quarn.convert_meshes_into_brep if dimension == 3
                else quarn.convert_meshes_into_section)
+    tolerance = arguments.tolerance or 0.
+    if not 0 <= tolerance < float("inf"):
+        raise CommandError(None, f"--tolerance {tolerance:g}: a distance "
+                                 "is a finite number, 0 or more")
     with report.stage("convert", f"converting {sum(map(len, meshes))} "
                                  f"meshes into a {kind}"):
-        model = convert(*meshes)
+        model = convert(*meshes, tolerance)
     if sharp is not None:
         with report.stage("sharp features", "adding sharp features at "
                                             f"{arguments.angle:g} degrees "

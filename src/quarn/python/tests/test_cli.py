@@ -249,6 +249,8 @@ def bad_inputs(folder):
         (["info", surface], f"{surface}: not a native model file"),
         (["brep", surface, "-o", folder / "out.oq_sctn"],
          f"{folder / 'out.oq_sctn'}: a BRep is saved as .oq_brep"),
+        (["brep", surface, "--tolerance", "-1"],
+         "--tolerance -1: a distance is a finite number, 0 or more"),
         (["brep", surface, "-o", folder / "out.obj"],
          f"{folder / 'out.obj'}: unknown output format"),
         (["brep", surface, "-o", folder / "none" / "out.vtu"],

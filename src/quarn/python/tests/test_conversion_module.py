@@ -126,6 +126,22 @@ def test_separate_squares_become_a_section_joined_along_their_edge():
         conversion.convert_meshes_into_section([], [], [])
 
 
+def test_a_fourth_argument_sets_the_joining_tolerance():
+    # A gap of 1e-4 along the shared edge: far more than a millionth of
+    # the size, so the squares stay apart unless the caller says.
+    left = square([[0, 0], [1, 0], [1, 1], [0, 1]])
+    right = square([[1 + 1e-4, 0], [2, 0], [2, 1], [1 + 1e-4, 1]])
+    for arguments, (unique, lines) in (((), (8, 2)), ((1e-3,), (6, 3)),
+                                       ((0.0,), (8, 2))):
+        section = conversion.convert_meshes_into_section(
+            [], [], [left, right], *arguments)
+        assert (section.nb_unique_vertices(), section.nb_lines()) == \
+            (unique, lines), arguments
+        assert quarn.check_topology(section) == []
+    with pytest.raises(quarn.InvalidInputError, match="tolerance"):
+        conversion.convert_meshes_into_section([], [], [left], -1.0)
+
+
 def test_six_faces_of_a_cube_become_a_brep_with_one_block():
     cube = np.array([[x, y, z] for z in (0, 1) for y in (0, 1)
                      for x in (0, 1)], dtype=np.float64)
