@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <quarn/conversion/features/sharp_features.h>
-#include <quarn/conversion/from_meshes/detail/meshes_assembly.h>
-#include <quarn/conversion/from_meshes/meshes_conversion.h>
+#include <quarn/conversion/from_meshes/testing/checked_meshes_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/testing/revolved_surfaces.h>
 #include <quarn/mesh/triangulated_surface.h>
@@ -58,20 +57,6 @@ std::array<index_t, 4> counts(const BRep& model) {
             model.nb_blocks()};
 }
 
-MeshesConversion<BRep>
-convert_and_check(const std::vector<std::unique_ptr<SurfaceMesh<3>>>& meshes) {
-    std::vector<std::reference_wrapper<const SurfaceMesh<3>>> refs;
-    for (const auto& mesh : meshes) {
-        refs.emplace_back(*mesh);
-    }
-    BRep initial;
-    detail::assemble_meshes(initial, detail::MeshesToAssemble<3>{{}, {}, refs});
-    const auto snapshot = testing::snapshot_model(initial);
-    auto result = convert_meshes_into_brep({}, {}, refs);
-    testing::expect_mapping_contract(snapshot, result.model, result.mappings);
-    return result;
-}
-
 // Closed shells whose faces meet only along rims: circles without any
 // corner. Every rim is one line of its own and every shell one block,
 // whether the faces come as separate meshes or as one welded soup whose
@@ -101,7 +86,8 @@ TEST(ClosedShells, RimsWithoutCornersAreOneLineEachAndShellsOneBlock) {
                     meshes.push_back(mesh_of({shell}, {{f}}));
                 }
             }
-            const auto result = convert_and_check(meshes);
+            const auto result =
+                testing::checked_surfaces_conversion<BRep>(meshes);
             EXPECT_EQ(counts(result.model), c.expected);
         }
         {
@@ -112,7 +98,7 @@ TEST(ClosedShells, RimsWithoutCornersAreOneLineEachAndShellsOneBlock) {
             }
             std::vector<std::unique_ptr<SurfaceMesh<3>>> meshes;
             meshes.push_back(mesh_of(c.shells, faces));
-            auto result = convert_and_check(meshes);
+            auto result = testing::checked_surfaces_conversion<BRep>(meshes);
             auto& model = result.model;
             const auto snapshot = testing::snapshot_model(model);
             const auto mappings = add_sharp_features(model, 140.);

@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <quarn/conversion/features/sharp_features.h>
-#include <quarn/conversion/from_meshes/detail/meshes_assembly.h>
-#include <quarn/conversion/from_meshes/meshes_conversion.h>
+#include <quarn/conversion/from_meshes/testing/checked_meshes_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/testing/voxel_surfaces.h>
 #include <quarn/mesh/triangulated_surface.h>
@@ -90,16 +89,8 @@ Result convert(const VoxelSurface& part, bool soup) {
             meshes.push_back(mesh_of(part, {f}));
         }
     }
-    std::vector<std::reference_wrapper<const SurfaceMesh<3>>> refs;
-    for (const auto& mesh : meshes) {
-        refs.emplace_back(*mesh);
-    }
-    BRep initial;
-    detail::assemble_meshes(initial, detail::MeshesToAssemble<3>{{}, {}, refs});
-    const auto snapshot = testing::snapshot_model(initial);
-    auto conversion = convert_meshes_into_brep({}, {}, refs);
+    auto conversion = testing::checked_surfaces_conversion<BRep>(meshes);
     auto& model = conversion.model;
-    testing::expect_mapping_contract(snapshot, model, conversion.mappings);
     std::optional<BRepMappings> features;
     if (soup) {
         const auto before = testing::snapshot_model(model);

@@ -17,6 +17,7 @@
 #include <quarn/basic/testing/expect_exception.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/conversion/from_meshes/detail/meshes_assembly.h>
+#include <quarn/conversion/from_meshes/testing/checked_meshes_conversion.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 #include <quarn/mesh/edged_curve_builder.h>
 #include <quarn/mesh/point_set_builder.h>
@@ -115,21 +116,7 @@ MeshesConversion<Model> convert_and_check(const Inputs<Model::dim>& inputs,
                                           double tolerance = 0.) {
     auto meshes = inputs.meshes();
     meshes.tolerance = tolerance;
-    Model initial;
-    detail::assemble_meshes(initial, meshes);
-    const auto snapshot = testing::snapshot_model(initial);
-    auto result = [&meshes, tolerance] {
-        const MeshesConversionOptions options{tolerance};
-        if constexpr (Model::dim == 3) {
-            return convert_meshes_into_brep(meshes.point_sets, meshes.curves,
-                                            meshes.surfaces, options);
-        } else {
-            return convert_meshes_into_section(meshes.point_sets, meshes.curves,
-                                               meshes.surfaces, options);
-        }
-    }();
-    testing::expect_mapping_contract(snapshot, result.model, result.mappings);
-    return result;
+    return testing::checked_meshes_conversion<Model>(meshes);
 }
 
 std::vector<uuid> list_of(const ComponentsPerType& lists, const char* type) {

@@ -100,35 +100,22 @@ void snapshot_range(const Model& model, const Range& range, Count count,
     }
 }
 
+// has_component, failing the test on a type no component has.
 template <typename Model>
-bool has_component(const Model& model, const ComponentType& type,
-                   const uuid& id) {
-    switch (component_kind(type)) {
-    case ComponentKind::corner:
-        return model.has_corner(id);
-    case ComponentKind::line:
-        return model.has_line(id);
-    case ComponentKind::surface:
-        return model.has_surface(id);
-    case ComponentKind::model_boundary:
-        return model.has_model_boundary(id);
-    case ComponentKind::block:
-        if constexpr (Model::dim == 3) {
-            return model.has_block(id);
-        }
-        break;
-    default:
-        break;
+bool is_in_model(const Model& model, const ComponentType& type,
+                 const uuid& id) {
+    if (component_kind(type) == ComponentKind::unknown) {
+        ADD_FAILURE() << "unexpected component type " << type.get();
+        return false;
     }
-    ADD_FAILURE() << "unexpected component type " << type.get();
-    return false;
+    return has_component(model, type, id);
 }
 
 // Returns (vertex count, element count) of a component, or nothing.
 template <typename Model>
 std::optional<std::pair<index_t, index_t>>
 mesh_sizes(const Model& model, const ComponentType& type, const uuid& id) {
-    if (!has_component(model, type, id)) {
+    if (!is_in_model(model, type, id)) {
         return std::nullopt;
     }
     switch (component_kind(type)) {
@@ -362,7 +349,7 @@ void expect_step_mapping_contract(const ModelSnapshot<Model>& snapshot,
             EXPECT_TRUE(is_initial(type, in))
                 << "component input " << in.string() << " is not initial";
             for (const auto& out : outs) {
-                EXPECT_TRUE(has_component(model, type, out))
+                EXPECT_TRUE(is_in_model(model, type, out))
                     << "component output " << out.string() << " does not exist";
             }
         }
@@ -377,14 +364,14 @@ void expect_step_mapping_contract(const ModelSnapshot<Model>& snapshot,
                 listed(mappings.removed_components, type, id)) {
                 continue;
             }
-            EXPECT_TRUE(has_component(model, type, id))
+            EXPECT_TRUE(is_in_model(model, type, id))
                 << "initial component " << id.string()
                 << " has no entry, is not listed removed and is gone";
         }
     }
     for (const auto& [type, ids] : mappings.added_components) {
         for (const auto& id : ids) {
-            EXPECT_TRUE(has_component(model, type, id))
+            EXPECT_TRUE(is_in_model(model, type, id))
                 << "added " << type.get() << " " << id.string()
                 << " does not exist";
             EXPECT_FALSE(is_initial(type, id)) << "added " << type.get() << " "
@@ -393,7 +380,7 @@ void expect_step_mapping_contract(const ModelSnapshot<Model>& snapshot,
     }
     for (const auto& [type, ids] : mappings.unchanged_components) {
         for (const auto& id : ids) {
-            EXPECT_TRUE(has_component(model, type, id))
+            EXPECT_TRUE(is_in_model(model, type, id))
                 << "unchanged " << type.get() << " " << id.string()
                 << " does not exist";
             EXPECT_TRUE(is_initial(type, id))
@@ -403,7 +390,7 @@ void expect_step_mapping_contract(const ModelSnapshot<Model>& snapshot,
     }
     for (const auto& [type, ids] : mappings.removed_components) {
         for (const auto& id : ids) {
-            EXPECT_FALSE(has_component(model, type, id))
+            EXPECT_FALSE(is_in_model(model, type, id))
                 << "removed " << type.get() << " " << id.string()
                 << " still exists";
         }

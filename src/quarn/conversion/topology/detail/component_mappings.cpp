@@ -59,19 +59,6 @@ private:
     absl::flat_hash_set<uuid> open_;
 };
 
-template <typename Model>
-bool has_component(const Model& model, const ComponentType& type,
-                   const uuid& id) {
-    switch (component_kind(type)) {
-    case ComponentKind::corner:
-        return model.has_corner(id);
-    case ComponentKind::line:
-        return model.has_line(id);
-    default:
-        return model.has_surface(id);
-    }
-}
-
 template <typename Model, typename Action>
 void for_each_component(const Model& model, const ComponentType& type,
                         const Action& action) {
