@@ -18,10 +18,16 @@ namespace quarn {
 // Many-to-many mapping from inputs to outputs, kept as two
 // insertion-ordered maps: each input to the list of its outputs, each
 // output to the list of its inputs. A list holds a value at most once and
-// keeps the order of mapping; an entry whose list becomes empty disappears.
-// An input or output erased and mapped again goes to the end. The views of
-// in2out_map() and out2in_map() and their iterators hold until the mapping
-// next changes.
+// keeps the order of mapping; an entry whose list becomes empty through
+// un_map, erase_in or erase_out disappears. An input or output erased and
+// mapped again goes to the end. The views of in2out_map() and out2in_map()
+// and their iterators hold until the mapping next changes.
+//
+// Sparse records of what became of elements read an input without entry
+// as "itself, unchanged". A deletion is therefore said, never implied:
+// map_to_nothing(in) gives `in` an entry with an empty output list
+// (is_deleted), which in2out_map() lists like any other and which mapping
+// `in` to an output ends.
 //
 // Mesh vertices and elements (keys that detail::DenseKey marks) are stored
 // packed, 8 bytes each, against a table of the components met, and their
@@ -107,7 +113,45 @@ public:
         detach(out2in_, *out_key, *in_key);
     }
 
-    // Tells whether `in` has at least one output.
+    // Records that `in` became nothing: its links go and it keeps an
+    // entry with no output. Does nothing when it is already so.
+    void map_to_nothing(const From& in) {
+        erase_in(in);
+        in2out_[in_codec_.encode(in)];
+    }
+
+    // Records that output `out` is gone: removes it with its links, and
+    // the inputs it leaves without output are recorded deleted
+    // (map_to_nothing). Linear in the inputs of `out`.
+    void delete_out(const To& out) {
+        const auto key = out_codec_.find(out);
+        if (!key) {
+            return;
+        }
+        const auto it = out2in_.find(*key);
+        if (it == out2in_.end()) {
+            return;
+        }
+        for (const auto& in : it->second) {
+            const auto entry = in2out_.find(in);
+            if (entry != in2out_.end()) {
+                remove_value(entry->second, *key);
+            }
+        }
+        out2in_.erase(it);
+    }
+
+    // Tells whether `in` has an entry without output (map_to_nothing).
+    bool is_deleted(const From& in) const {
+        const auto key = in_codec_.find(in);
+        if (!key) {
+            return false;
+        }
+        const auto it = in2out_.find(*key);
+        return it != in2out_.end() && it->second.empty();
+    }
+
+    // Tells whether `in` has an entry: outputs, or none when deleted.
     bool has_mapping_input(const From& in) const {
         const auto key = in_codec_.find(in);
         return key && in2out_.contains(*key);
@@ -132,8 +176,8 @@ public:
                    it->second.end();
     }
 
-    // Returns the outputs of `in` in mapping order (an OutputList). Throws
-    // std::out_of_range when `in` has none.
+    // Returns the outputs of `in` in mapping order (an OutputList), empty
+    // when it is deleted. Throws std::out_of_range when `in` has no entry.
     decltype(auto) in2out(const From& in) const {
         return out_codec_.decode_list(in2out_.at(stored(in_codec_, in)));
     }
@@ -201,13 +245,13 @@ public:
         }
     }
 
-    // Returns the number of inputs.
+    // Returns the number of inputs, deleted ones included.
     std::size_t size_in() const { return in2out_.size(); }
 
     // Returns the number of outputs.
     std::size_t size_out() const { return out2in_.size(); }
 
-    // Tells whether the mapping holds no pair.
+    // Tells whether the mapping holds no entry (no pair, no deletion).
     bool empty() const { return in2out_.empty(); }
 
     // Reserves room for `count` inputs and outputs.

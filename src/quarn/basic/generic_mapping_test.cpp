@@ -140,6 +140,48 @@ TYPED_TEST(GenericMappingOf, EraseRemovesLinksOnTheOtherSide) {
     EXPECT_TRUE(mapping.empty());
 }
 
+// A deleted input keeps an entry without output, listed in order; mapping
+// it again ends the deletion.
+TYPED_TEST(GenericMappingOf, DeletionIsAnEntryWithoutOutput) {
+    const auto k = [](int number) { return TestFixture::key(number); };
+    typename TestFixture::Mapping mapping;
+    mapping.map(k(1), k(10));
+    mapping.map(k(2), k(10));
+    mapping.map_to_nothing(k(1));
+    mapping.map_to_nothing(k(3));
+    mapping.map_to_nothing(k(3));
+    EXPECT_TRUE(mapping.is_deleted(k(1)));
+    EXPECT_TRUE(mapping.is_deleted(k(3)));
+    EXPECT_FALSE(mapping.is_deleted(k(2)));
+    EXPECT_FALSE(mapping.is_deleted(k(4)));
+    EXPECT_TRUE(mapping.has_mapping_input(k(1)));
+    EXPECT_TRUE(mapping.in2out(k(1)).empty());
+    EXPECT_EQ(values(mapping.out2in(k(10))), (std::vector<int>{2}));
+    EXPECT_EQ(keys(mapping.in2out_map()), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(mapping.size_in(), 3u);
+
+    mapping.map(k(3), k(30));
+    EXPECT_FALSE(mapping.is_deleted(k(3)));
+    EXPECT_EQ(values(mapping.in2out(k(3))), (std::vector<int>{30}));
+    mapping.erase_in(k(1));
+    EXPECT_FALSE(mapping.has_mapping_input(k(1)));
+    auto copy = mapping;
+    EXPECT_EQ(copy, mapping);
+    copy.map_to_nothing(k(2));
+    EXPECT_NE(copy, mapping);
+    EXPECT_FALSE(copy.has_mapping_output(k(10)));
+
+    // Deleting an output deletes the inputs it leaves without output.
+    mapping.map(k(5), k(50));
+    mapping.map(k(6), k(50));
+    mapping.map(k(6), k(60));
+    mapping.delete_out(k(50));
+    mapping.delete_out(k(70)); // absent: nothing happens
+    EXPECT_FALSE(mapping.has_mapping_output(k(50)));
+    EXPECT_TRUE(mapping.is_deleted(k(5)));
+    EXPECT_EQ(values(mapping.in2out(k(6))), (std::vector<int>{60}));
+}
+
 TYPED_TEST(GenericMappingOf, RemappedInputGoesToTheEnd) {
     const auto k = [](int number) { return TestFixture::key(number); };
     typename TestFixture::Mapping mapping;

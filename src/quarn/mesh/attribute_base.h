@@ -60,6 +60,12 @@ public:
     // genericable or `element` is out of range.
     virtual float generic_value(index_t element) const = 0;
 
+    // Tells whether elements `a` and `b` hold the same value: integer and
+    // bool values compared exactly (ids above 2^24 stay apart), floating
+    // values as generic_value floats, a NaN equal to nothing. Throws as
+    // generic_value does. Constant time.
+    virtual bool same_generic_values(index_t a, index_t b) const = 0;
+
 protected:
     // Builds an attribute covering no element.
     AttributeBase(std::string name, const AttributeProperties& properties);

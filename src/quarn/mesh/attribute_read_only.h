@@ -40,6 +40,17 @@ public:
         }
     }
 
+    // Compares two values; see AttributeBase.
+    bool same_generic_values(index_t a, index_t b) const final {
+        if constexpr (std::is_integral_v<T>) {
+            return value(a) == value(b);
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            return generic_value(a) == generic_value(b);
+        } else {
+            throw_not_genericable();
+        }
+    }
+
 protected:
     // Builds an attribute covering no element.
     ReadOnlyAttribute(std::string name, const AttributeProperties& properties)

@@ -70,6 +70,36 @@ TEST(ReadOnlyAttribute, GenericValueConvertsNumbersToFloat) {
     EXPECT_TRUE(std::isnan(read_generic(manager, "double", 0)));
 }
 
+// Region ids compare exactly, floating values as the floats
+// generic_value gives; a NaN equals nothing.
+TEST(ReadOnlyAttribute, SameGenericValuesComparesIdsExactly) {
+    AttributeManager manager;
+    manager.resize(2);
+    const auto ids =
+        manager.find_or_create_attribute<VariableAttribute, index_t>("ids", 0);
+    ids->set_value(0, 16777216u);
+    ids->set_value(1, 16777217u);
+    const auto doubles =
+        manager.find_or_create_attribute<VariableAttribute, double>("doubles",
+                                                                    0.);
+    doubles->set_value(0, 16777216.);
+    doubles->set_value(1, 16777217.);
+    const auto nans =
+        manager.find_or_create_attribute<ConstantAttribute, double>(
+            "nans", std::numeric_limits<double>::quiet_NaN());
+    const auto flags =
+        manager.find_or_create_attribute<SparseAttribute, bool>("flags", true);
+    EXPECT_FALSE(ids->same_generic_values(0, 1)) << "2^24 and 2^24 + 1";
+    EXPECT_TRUE(ids->same_generic_values(1, 1));
+    EXPECT_TRUE(doubles->same_generic_values(0, 1)) << "one float";
+    EXPECT_FALSE(nans->same_generic_values(0, 0));
+    EXPECT_TRUE(flags->same_generic_values(0, 1));
+    const auto labels =
+        manager.find_or_create_attribute<VariableAttribute, std::string>(
+            "labels", "a");
+    EXPECT_THROW(labels->same_generic_values(0, 1), OpenQuarnMeshException);
+}
+
 TEST(ReadOnlyAttribute, NonNumericValuesAreNotGenericable) {
     AttributeManager manager;
     manager.resize(1);

@@ -194,11 +194,8 @@ inline std::vector<const void*> vanished_objects(const ModelObjects& before,
     return vanished;
 }
 
-// Returns a function that runs `operation` on the model passed in, drops
-// its result, and returns a new model holding the changed one. The model
-// passed in is left empty and usable. Bind it with py::keep_alive<1, 0>():
-// components Python reached before the call live on in the returned
-// model, and the argument keeps it alive for them.
+// Returns a function that runs `operation` on the model passed in, in
+// place, and returns the operation's result.
 //
 // The operation may remove or re-mesh components: `detach` gets the
 // addresses of the objects of the model that vanished (see
@@ -206,20 +203,32 @@ inline std::vector<const void*> vanished_objects(const ModelObjects& before,
 // Python objects standing for them can be cut off before anyone uses
 // them.
 template <typename Model, typename Result, typename Detach, typename... Args>
-auto moving_model_out(Result (*operation)(Model&, Args...), Detach detach) {
-    return [operation, detach](Model& model, Args... args) {
+auto running_in_place(Result (*operation)(Model&, Args...), Detach detach) {
+    return [operation, detach](Model& model, Args... args) -> Result {
         const auto before = model_objects(model);
         try {
-            operation(model, std::forward<Args>(args)...);
+            auto result = operation(model, std::forward<Args>(args)...);
+            detach(vanished_objects(before, model_objects(model)));
+            return result;
         } catch (...) {
             // Nothing is rolled back: what the operation freed is gone.
             detach(vanished_objects(before, model_objects(model)));
             throw;
         }
-        detach(vanished_objects(before, model_objects(model)));
-        Model changed{std::move(model)};
-        model = Model{};
-        return changed;
+    };
+}
+
+// The same, dropping the result and returning the model itself. Bind it
+// with py::return_value_policy::reference: Python gets back the very
+// object it passed, and whoever drops the result keeps the changed model
+// anyway.
+template <typename Model, typename Result, typename Detach, typename... Args>
+auto changing_model_in_place(Result (*operation)(Model&, Args...),
+                             Detach detach) {
+    return [run = running_in_place(operation, detach)](Model& model,
+                                                       Args... args) -> Model& {
+        run(model, std::forward<Args>(args)...);
+        return model;
     };
 }
 } // namespace python

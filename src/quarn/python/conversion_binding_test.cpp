@@ -50,7 +50,7 @@ int remove_and_remesh(Section& section, bool fail) {
     return 1;
 }
 
-// Collects the addresses moving_model_out reports.
+// Collects the addresses changing_model_in_place reports.
 struct Reported {
     std::set<const void*> addresses;
     int nb_calls{0};
@@ -69,30 +69,25 @@ TEST(ConversionBinding, ReturningModelKeepsTheModelOfAnyRecord) {
     EXPECT_EQ(python::returning_model(&convert_to_tuple)(3).nb_corners(), 3u);
 }
 
-TEST(ConversionBinding, MovingModelOutLeavesAnEmptyUsableModel) {
+TEST(ConversionBinding, ChangingModelInPlaceReturnsTheArgument) {
     OpenQuarnModelLibrary::initialize();
     auto section = std::move(convert(2).model);
     const auto* corner = &section.corners()[0];
     const auto corner_id = corner->id();
     Reported reported;
 
-    auto changed = python::moving_model_out(&add_line, reporting_to(reported))(
-        section, 30.);
+    auto& changed = python::changing_model_in_place(
+        &add_line, reporting_to(reported))(section, 30.);
 
-    EXPECT_EQ(changed.nb_lines(), 1u) << "the operation ran";
-    EXPECT_EQ(changed.nb_corners(), 2u);
-    // Components reached before the call are the returned model's now.
-    EXPECT_EQ(&changed.corner(corner_id), corner);
+    EXPECT_EQ(&changed, &section) << "the argument itself";
+    EXPECT_EQ(section.nb_lines(), 1u) << "the operation ran";
+    EXPECT_EQ(section.nb_corners(), 2u);
+    EXPECT_EQ(&section.corner(corner_id), corner);
     EXPECT_EQ(reported.nb_calls, 1);
     EXPECT_TRUE(reported.addresses.empty()) << "nothing vanished";
-    EXPECT_EQ(section.nb_corners(), 0u);
-    EXPECT_EQ(section.nb_lines(), 0u);
-    SectionBuilder{section}.add_corner();
-    EXPECT_EQ(section.nb_corners(), 1u) << "the emptied model is usable";
-    EXPECT_EQ(changed.nb_corners(), 2u);
 }
 
-TEST(ConversionBinding, MovingModelOutReportsWhatTheOperationFreed) {
+TEST(ConversionBinding, ChangingModelInPlaceReportsWhatTheOperationFreed) {
     OpenQuarnModelLibrary::initialize();
     for (const bool fail : {false, true}) {
         SCOPED_TRACE(fail);
@@ -110,8 +105,8 @@ TEST(ConversionBinding, MovingModelOutReportsWhatTheOperationFreed) {
             &remeshed.mesh().edge_attribute_manager()};
         const std::set<const void*> alive{&kept, &kept.mesh(), &remeshed};
         Reported reported;
-        const auto operation = python::moving_model_out(&remove_and_remesh,
-                                                        reporting_to(reported));
+        const auto operation = python::changing_model_in_place(
+            &remove_and_remesh, reporting_to(reported));
 
         if (fail) {
             EXPECT_THROW(operation(section, true), std::runtime_error);

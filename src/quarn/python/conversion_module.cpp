@@ -14,6 +14,7 @@
 #include <quarn/conversion/from_meshes/attribute_conversion.h>
 #include <quarn/conversion/from_meshes/meshes_conversion.h>
 #include <quarn/python/conversion_binding.h>
+#include <quarn/python/mesh_mapping_arrays.h>
 
 namespace py = pybind11;
 
@@ -99,12 +100,90 @@ auto meshes_conversion_with_tolerance(
     };
 }
 
+// The conversion of separate meshes returning (model, mappings): one
+// mesh_mapping_arrays dict per input mesh, point sets, then curves, then
+// surfaces.
+template <quarn::index_t dim, typename Record>
+auto meshes_conversion_with_mappings(
+    MeshesConversionOf<dim, Record> conversion) {
+    return [conversion](PointSetsOf<dim> point_sets, CurvesOf<dim> curves,
+                        SurfacesOf<dim> surfaces, double tolerance) {
+        using quarn::ComponentKind;
+        using quarn::python::mesh_mapping_arrays;
+        auto record = conversion(point_sets, curves, surfaces, {tolerance});
+        py::list mappings;
+        for (const auto& mesh : point_sets) {
+            mappings.append(mesh_mapping_arrays(
+                record.model, record.mappings, mesh.get().id(),
+                ComponentKind::corner, mesh.get().nb_vertices(),
+                mesh.get().nb_vertices()));
+        }
+        for (const auto& mesh : curves) {
+            mappings.append(mesh_mapping_arrays(
+                record.model, record.mappings, mesh.get().id(),
+                ComponentKind::line, mesh.get().nb_vertices(),
+                mesh.get().nb_edges()));
+        }
+        for (const auto& mesh : surfaces) {
+            mappings.append(mesh_mapping_arrays(
+                record.model, record.mappings, mesh.get().id(),
+                ComponentKind::surface, mesh.get().nb_vertices(),
+                mesh.get().nb_polygons()));
+        }
+        return py::make_tuple(py::cast(std::move(record.model)), mappings);
+    };
+}
+
 template <typename Model>
 auto sharp_features_of() {
-    return quarn::python::moving_model_out(
+    return quarn::python::changing_model_in_place(
         static_cast<typename quarn::TypedModelMappings<Model>::type (*)(
             Model&, double)>(&quarn::add_sharp_features),
         &detach_python_objects);
+}
+
+// The sharp features returning (model, mappings): the model itself,
+// changed in place, and a mesh_mapping_arrays dict per corner, line and
+// surface it had before the call, in that order.
+template <typename Model>
+auto sharp_features_with_mappings_of() {
+    return [](Model& model, double angle) {
+        using quarn::ComponentKind;
+        struct Input {
+            quarn::uuid id;
+            ComponentKind kind;
+            quarn::index_t nb_vertices;
+            quarn::index_t nb_elements;
+        };
+        std::vector<Input> inputs;
+        for (const auto& corner : model.corners()) {
+            const auto count = corner.mesh().nb_vertices();
+            inputs.push_back(
+                {corner.id(), ComponentKind::corner, count, count});
+        }
+        for (const auto& line : model.lines()) {
+            inputs.push_back({line.id(), ComponentKind::line,
+                              line.mesh().nb_vertices(),
+                              line.mesh().nb_edges()});
+        }
+        for (const auto& surface : model.surfaces()) {
+            inputs.push_back({surface.id(), ComponentKind::surface,
+                              surface.mesh().nb_vertices(),
+                              surface.mesh().nb_polygons()});
+        }
+        const auto record = quarn::python::running_in_place(
+            static_cast<typename quarn::TypedModelMappings<Model>::type (*)(
+                Model&, double)>(&quarn::add_sharp_features),
+            &detach_python_objects)(model, angle);
+        py::list mappings;
+        for (const auto& input : inputs) {
+            mappings.append(quarn::python::mesh_mapping_arrays(
+                model, record, input.id, input.kind, input.nb_vertices,
+                input.nb_elements));
+        }
+        return py::make_tuple(
+            py::cast(&model, py::return_value_policy::reference), mappings);
+    };
 }
 } // namespace
 
@@ -159,6 +238,42 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                meshes_conversion<3>(&convert_meshes_into_brep));
     module.def("convert_meshes_into_brep",
                meshes_conversion_with_tolerance<3>(&convert_meshes_into_brep));
+    // The same conversions returning (model, mappings) too: per input mesh
+    // (point sets, curves, surfaces), a dict of numpy arrays telling where
+    // each input vertex and element went (component index and index in
+    // it, -1 where deleted) and the unique vertex of each input vertex.
+    constexpr const char* WITH_MAPPINGS_DOC =
+        "convert_meshes_into_*_with_mappings(point_sets, curves, surfaces[, "
+        "tolerance]) -> (model, mappings): the conversion, and per input "
+        "mesh (point sets, then curves, then surfaces) a dict: 'mesh' (its "
+        "uuid), 'kind' ('Corner', 'Line' or 'Surface'), 'components' (the "
+        "uuids of the model's components of that kind, in model order) and "
+        "int64 arrays 'vertex_component', 'vertex_index', 'unique_vertex' "
+        "per input vertex and 'element_component', 'element_index' per "
+        "input point, edge or polygon: the index in 'components' and the "
+        "index in that component's mesh, -1 where the element was deleted.";
+    module.def(
+        "convert_meshes_into_section_with_mappings",
+        [](PointSetsOf<2> point_sets, CurvesOf<2> curves,
+           SurfacesOf<2> surfaces) {
+            return meshes_conversion_with_mappings<2>(
+                &convert_meshes_into_section)(point_sets, curves, surfaces, 0.);
+        },
+        WITH_MAPPINGS_DOC);
+    module.def("convert_meshes_into_section_with_mappings",
+               meshes_conversion_with_mappings<2>(&convert_meshes_into_section),
+               WITH_MAPPINGS_DOC);
+    module.def(
+        "convert_meshes_into_brep_with_mappings",
+        [](PointSetsOf<3> point_sets, CurvesOf<3> curves,
+           SurfacesOf<3> surfaces) {
+            return meshes_conversion_with_mappings<3>(
+                &convert_meshes_into_brep)(point_sets, curves, surfaces, 0.);
+        },
+        WITH_MAPPINGS_DOC);
+    module.def("convert_meshes_into_brep_with_mappings",
+               meshes_conversion_with_mappings<3>(&convert_meshes_into_brep),
+               WITH_MAPPINGS_DOC);
     module.def("convert_solid_elements_into_brep",
                returning_model(&convert_solid_elements_into_brep));
     module.def("curve_from_surface_borders2d", &curve_from_surface_borders<2>);
@@ -167,10 +282,26 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
     // tags needs before convert_solid_elements_into_brep: the facets
     // between regions, as a list of indices.
     module.def("surface_facets_from_attribute", &surface_facets_from_attribute);
-    // The model passed in is left empty; it keeps the returned one alive
-    // for the components fetched from it before the call.
+    // The model passed in is changed in place and returned: the result is
+    // the argument itself.
+    constexpr const char* SHARP_FEATURES_DOC =
+        "add_*_sharp_features(model, angle): adds lines where neighbouring "
+        "polygons meet at `angle` degrees or less and corners where line "
+        "edges turn that sharply, with their \"sharp_collection\" "
+        "collections. The model is changed in place and returned: the "
+        "result is the argument itself. Components fetched before the call "
+        "that the operation removed raise ReferenceError.";
     module.def("add_section_sharp_features", sharp_features_of<Section>(),
-               py::keep_alive<1, 0>());
+               py::return_value_policy::reference, SHARP_FEATURES_DOC);
     module.def("add_brep_sharp_features", sharp_features_of<BRep>(),
-               py::keep_alive<1, 0>());
+               py::return_value_policy::reference, SHARP_FEATURES_DOC);
+    constexpr const char* SHARP_MAPPINGS_DOC =
+        "add_*_sharp_features_with_mappings(model, angle) -> (model, "
+        "mappings): add_*_sharp_features, and per corner, line and surface "
+        "the model had before the call (in that order), a dict as "
+        "convert_meshes_into_*_with_mappings gives per input mesh.";
+    module.def("add_section_sharp_features_with_mappings",
+               sharp_features_with_mappings_of<Section>(), SHARP_MAPPINGS_DOC);
+    module.def("add_brep_sharp_features_with_mappings",
+               sharp_features_with_mappings_of<BRep>(), SHARP_MAPPINGS_DOC);
 }

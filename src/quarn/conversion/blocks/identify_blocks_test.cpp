@@ -136,8 +136,12 @@ TEST(IdentifyBlocks, BlockCutByANewWallIsSplitWithItsMesh) {
     row.builder.add_item_in_collection(row.brep.block(old_block).component_id(),
                                        collection.component_id());
     row.builder.set_block_active(old_block, false);
+    // A vertex no hexahedron uses goes with the old block, said so.
+    const auto unused = row.builder.block_mesh_builder(old_block)->create_point(
+        Point<3>({0.5, 0.5, 0.5}));
 
     const auto mappings = identify(row);
+    EXPECT_TRUE(mappings.mesh_vertices.blocks.is_deleted({old_block, unused}));
     EXPECT_FALSE(row.brep.has_block(old_block));
     ASSERT_EQ(row.brep.nb_blocks(), 2u);
     const auto& outputs = mappings.components.at(BLOCK).in2out(old_block);
@@ -160,7 +164,7 @@ TEST(IdentifyBlocks, BlockCutByANewWallIsSplitWithItsMesh) {
         EXPECT_EQ(sorted(boundaries), sorted(row.outer_faces(cell, cell + 1)));
     }
     EXPECT_EQ(mappings.mesh_elements.blocks.size_in(), 2u);
-    EXPECT_EQ(mappings.mesh_vertices.blocks.size_in(), 12u);
+    EXPECT_EQ(mappings.mesh_vertices.blocks.size_in(), 13u);
 }
 
 TEST(IdentifyBlocks, BlocksLosingTheirWallAreMergedWithTheirMeshes) {

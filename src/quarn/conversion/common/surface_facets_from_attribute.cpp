@@ -21,13 +21,11 @@ surface_facets_from_attribute(SolidMesh<3>& solid,
     std::vector<index_t> result;
     for (index_t polyhedron = 0; polyhedron < solid.nb_polyhedra();
          ++polyhedron) {
-        const auto value = attribute->generic_value(polyhedron);
         for (local_index_t f = 0; f < solid.nb_polyhedron_facets(polyhedron);
              ++f) {
             const auto adjacent = solid.polyhedron_adjacent({polyhedron, f});
             if (!adjacent || *adjacent <= polyhedron ||
-                detail::same_region(value,
-                                    attribute->generic_value(*adjacent))) {
+                attribute->same_generic_values(polyhedron, *adjacent)) {
                 continue;
             }
             result.push_back(detail::expect_value(

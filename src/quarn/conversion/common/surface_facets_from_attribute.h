@@ -13,9 +13,9 @@ class SolidMesh;
 // Returns the facets of the solid's facet list that separate two adjacent
 // polyhedra whose values of the polyhedron attribute `attribute_name`
 // differ, each once, in the order found: polyhedra by increasing index,
-// each facet seen from its smaller polyhedron. Values are read as float,
-// so any numeric attribute works but integer region ids above 2^24 may
-// collide; a NaN value differs from every value. Polyhedra count as
+// each facet seen from its smaller polyhedron. Any numeric attribute
+// works: integer region ids are compared exactly, floating values as
+// floats; a NaN value differs from every value. Polyhedra count as
 // adjacent only through the solid's adjacency. Enables the facet list when
 // it is off; nothing else of the solid changes. Throws
 // QuarnConversionModelException (kind 0) "[surface_facets_from_attribute]

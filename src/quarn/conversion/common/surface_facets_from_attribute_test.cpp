@@ -66,6 +66,19 @@ TEST(SurfaceFacetsFromAttribute, SharedFacetOnceWhenValuesDiffer) {
                       .facet_from_vertices(std::vector<index_t>{1, 2, 3})
                       .value());
     }
+    // Integer ids compare exactly: 2^24 and 2^24 + 1 are two regions as
+    // ids, one as floating values (read as floats).
+    for (const bool ids : {true, false}) {
+        SCOPED_TRACE(ids ? "ids" : "doubles");
+        auto solid = two_tetrahedra();
+        if (ids) {
+            set_values<index_t>(*solid, {16777216u, 16777217u});
+        } else {
+            set_values<double>(*solid, {16777216., 16777217.});
+        }
+        EXPECT_EQ(surface_facets_from_attribute(*solid, "region").size(),
+                  ids ? 1u : 0u);
+    }
 }
 
 TEST(SurfaceFacetsFromAttribute, RegionGridGivesTheWallsBetweenRegions) {

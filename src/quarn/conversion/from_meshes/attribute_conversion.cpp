@@ -23,25 +23,23 @@ constexpr const char* OPERATION = "convert_surface_into_section_from_attribute";
 // the polygons are independent.
 void cut_along_attribute(SurfaceMesh<2>& surface, const AttributeBase& region) {
     auto builder = SurfaceMeshBuilder<2>::create(surface);
-    tbb::parallel_for(
-        tbb::blocked_range<index_t>{0, surface.nb_polygons()},
-        [&surface, &region,
-         &builder](const tbb::blocked_range<index_t>& range) {
-            for (auto polygon = range.begin(); polygon != range.end();
-                 ++polygon) {
-                const auto value = region.generic_value(polygon);
-                for (local_index_t e = 0; e < surface.nb_polygon_edges(polygon);
-                     ++e) {
-                    const PolygonEdge edge{polygon, e};
-                    const auto adjacent = surface.polygon_adjacent(edge);
-                    if (adjacent &&
-                        !detail::same_region(value,
-                                             region.generic_value(*adjacent))) {
-                        builder->unset_polygon_adjacent(edge);
-                    }
-                }
-            }
-        });
+    tbb::parallel_for(tbb::blocked_range<index_t>{0, surface.nb_polygons()},
+                      [&surface, &region,
+                       &builder](const tbb::blocked_range<index_t>& range) {
+                          for (auto polygon = range.begin();
+                               polygon != range.end(); ++polygon) {
+                              for (local_index_t e = 0;
+                                   e < surface.nb_polygon_edges(polygon); ++e) {
+                                  const PolygonEdge edge{polygon, e};
+                                  const auto adjacent =
+                                      surface.polygon_adjacent(edge);
+                                  if (adjacent && !region.same_generic_values(
+                                                      polygon, *adjacent)) {
+                                      builder->unset_polygon_adjacent(edge);
+                                  }
+                              }
+                          }
+                      });
 }
 } // namespace
 

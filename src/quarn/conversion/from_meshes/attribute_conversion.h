@@ -24,8 +24,8 @@ struct SurfaceAttributeConversion {
 
 // Converts a surface whose polygon attribute `attribute_name` marks regions
 // into a Section: the adjacency between polygons of different values is
-// cut in the caller's surface (values compared as float, so integer region
-// ids above 2^24 may collide; a NaN value is cut from every neighbour),
+// cut in the caller's surface (integer region ids compared exactly,
+// floating values as floats; a NaN value is cut from every neighbour),
 // then the surface and the curve of its border (curve_from_surface_borders)
 // are converted with convert_meshes_into_section. Throws
 // QuarnConversionModelException (kind 0) "[convert_surface_into_section_

@@ -379,29 +379,53 @@ TEST(MeshesConversion, SquaresTouchingAtOneVertex) {
                     {first.id(), second.id()});
 }
 
-TEST(MeshesConversion, DegenerateAndDuplicatedPolygonsAreRepaired) {
+// What the repair deletes is said in the record, never left to read as
+// "itself": a degenerate polygon first (the others move down), a
+// duplicate, a vertex no polygon uses, a zero-length line edge.
+TEST(MeshesConversion, DegenerateAndDuplicatedElementsAreRecordedDeleted) {
     Inputs<2> inputs;
     const auto& surface = inputs.add_surface(
-        {p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(2, 0), p2(2, 1)},
-        {{0, 1, 2, 3}, {1, 4, 5, 2}, {1, 1, 4}, {2, 5, 4, 1}});
+        {p2(0, 0), p2(1, 0), p2(1, 1), p2(0, 1), p2(2, 0), p2(2, 1), p2(5, 5)},
+        {{1, 1, 4}, {0, 1, 2, 3}, {1, 4, 5, 2}, {2, 5, 4, 1}});
+    const auto& curve = inputs.add_curve({p2(0, 3), p2(0, 3), p2(1, 3)});
+    LogCapture capture;
     const auto result = convert_and_check<Section>(inputs);
     const auto& section = result.model;
     const auto& id = surface.id();
 
     ASSERT_EQ(section.nb_surfaces(), 1u);
     EXPECT_EQ(section.surface(id).mesh().nb_polygons(), 2u);
+    EXPECT_EQ(section.surface(id).mesh().nb_vertices(), 6u);
     const auto& polygons = result.mappings.mesh_elements.surfaces;
-    EXPECT_FALSE(polygons.has_mapping_input({id, 0}));
-    EXPECT_FALSE(polygons.has_mapping_input({id, 2})) << "degenerate: gone";
-    const GenericMapping<MeshElement>::OutputList kept{{id, 1}};
-    EXPECT_EQ(polygons.in2out({id, 1}), kept);
-    EXPECT_EQ(polygons.in2out({id, 3}), kept) << "duplicate of polygon 1";
+    EXPECT_TRUE(polygons.is_deleted({id, 0})) << "degenerate";
+    using Elements = GenericMapping<MeshElement>::OutputList;
+    EXPECT_EQ(polygons.in2out({id, 1}), (Elements{{id, 0}}));
+    EXPECT_EQ(polygons.in2out({id, 2}), (Elements{{id, 1}}));
+    EXPECT_EQ(polygons.in2out({id, 3}), (Elements{{id, 1}}))
+        << "duplicate of polygon 2";
+    EXPECT_TRUE(result.mappings.mesh_vertices.surfaces.is_deleted({id, 6}))
+        << "used by no polygon";
+    const auto& edges = result.mappings.mesh_elements.lines;
+    EXPECT_TRUE(edges.is_deleted({curve.id(), 0})) << "zero length";
+    EXPECT_FALSE(edges.is_deleted({curve.id(), 1}));
     expect_same_ids(list_of(result.mappings.unchanged_components, "Surface"),
                     {id});
-    // The border is one loop without corner.
-    EXPECT_EQ(section.nb_corners(), 0u);
-    ASSERT_EQ(section.nb_lines(), 1u);
-    EXPECT_EQ(section.lines()[0].mesh().nb_edges(), 6u);
+    // The border is one loop without corner; the curve has its two ends.
+    EXPECT_EQ(section.nb_corners(), 2u);
+    ASSERT_EQ(section.nb_lines(), 2u);
+    EXPECT_EQ(section.line(curve.id()).mesh().nb_edges(), 1u);
+
+    EXPECT_TRUE(capture.contains(
+        Logger::Level::info,
+        "[ModelBuilderFromUniqueVertices::repair_surfaces] "
+        "Deleted 1 polygons with fewer than three distinct "
+        "unique vertices, 1 duplicated polygons and 1 vertices "
+        "no polygon uses"));
+    EXPECT_TRUE(
+        capture.contains(Logger::Level::info,
+                         "[ModelBuilderFromUniqueVertices::clean_line_edges] "
+                         "Deleted 1 line edges joining a unique vertex to "
+                         "itself"));
 }
 
 // A large soup in random order, its vertices numbered at random as a

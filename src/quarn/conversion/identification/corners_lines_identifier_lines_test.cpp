@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <quarn/basic/log_capture.h>
 #include <quarn/conversion/identification/testing/hand_built_model.h>
 #include <quarn/conversion/testing/mapping_contract.h>
 
@@ -167,6 +168,29 @@ TYPED_TEST(LinesIdentification, CutAtCorners) {
          {}},
     };
     run<TypeParam>(cases, false);
+}
+
+// A vertex no edge uses, on a unique vertex no new line has, goes with
+// the cut line: the record says it is deleted.
+TYPED_TEST(LinesIdentification, UnusedVertexWithoutCounterpartIsDeleted) {
+    testing::HandBuiltModel<TypeParam> fixture{20};
+    auto& model = fixture.model;
+    const auto line = fixture.add_line({0, 1, 2, 7}, {{0, 1}, {1, 2}}, "");
+    const std::vector<uuid> lines{line};
+    const std::vector<uuid> corners{fixture.add_corner(1)};
+    const auto snapshot = testing::snapshot_model(model);
+    internal::CornersLinesIdentifier<TypeParam> identifier{model, false};
+    identifier.build_unique_edges_inventory();
+    LogCapture capture;
+    identifier.identify_corners_and_lines(corners, lines);
+
+    EXPECT_TRUE(identifier.mappings().mesh_vertices.lines.is_deleted(
+        MeshVertex{line, 3}));
+    EXPECT_TRUE(capture.contains(Logger::Level::warn,
+                                 "has no edge and no counterpart in the new "
+                                 "lines: it is deleted"));
+    testing::expect_step_mapping_contract(snapshot, model,
+                                          identifier.mappings());
 }
 
 TYPED_TEST(LinesIdentification, GlueCloseAndFuse) {

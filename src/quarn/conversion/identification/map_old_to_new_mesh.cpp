@@ -72,7 +72,7 @@ void erase_outputs(GenericMapping<Value>& mapping, const uuid& component,
     const ComponentMappingKeys<Value> keys{mapping, component, count};
     for (index_t index = 0; index < count; ++index) {
         if (keys.is_output(index)) {
-            mapping.erase_out({component, index});
+            mapping.delete_out({component, index});
         }
     }
 }

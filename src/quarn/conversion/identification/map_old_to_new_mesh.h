@@ -73,7 +73,7 @@ map_old_to_new_component(const uuid& old_component, const uuid& new_component,
                          bool old_component_is_initial);
 
 // Erases the outputs (component, 0) to (component, count - 1) with their
-// links; inputs left without output disappear.
+// links; inputs left without output are recorded deleted (map_to_nothing).
 QUARN_CONVERSION_API void
 erase_mesh_outputs(GenericMapping<MeshVertex>& mapping, const uuid& component,
                    index_t count);

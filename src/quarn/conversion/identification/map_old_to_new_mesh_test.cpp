@@ -110,14 +110,16 @@ TEST(MapOldToNewMesh, ReadingTheEntriesOnceAgreesWithLookingEachUp) {
         }
     }
     // Erasing 4 outputs asks fewer questions than the mapping has
-    // entries, erasing 100 more.
+    // entries, erasing 100 more. What reached only the erased outputs is
+    // recorded deleted.
     for (const index_t count : {4u, 100u}) {
         auto mapping = base;
         erase_mesh_outputs(mapping, A, count);
         auto expected = base;
-        expected.erase_out({A, 1});
-        expected.erase_out({A, 3});
+        expected.delete_out({A, 1});
+        expected.delete_out({A, 3});
         EXPECT_EQ(mapping, expected) << count;
+        EXPECT_TRUE(mapping.is_deleted({D, 5})) << "it reached only A 1";
     }
 }
 } // namespace

@@ -7,9 +7,9 @@
 // - every input is an initial component, element or vertex;
 // - every initial element (vertex) without entry is itself: its component
 //   still exists and the same index holds the same points (point), within
-//   a tolerance. Initial elements that were degenerate through their
-//   unique vertices (a line edge on one unique vertex, a polygon repeating
-//   one) may vanish without entry;
+//   a tolerance. An element or vertex that is gone says so: an entry
+//   without output (GenericMapping::map_to_nothing);
+// - every vertex output lies within the tolerance of its input's point;
 // - every initial component without entry that is not listed as removed
 //   still exists; the added, unchanged and removed lists agree with the
 //   model and the initial components. The mesh of a component listed as
@@ -45,8 +45,6 @@ struct ComponentSnapshot {
     std::vector<Point<dimension>> vertices;
     // Points of each element, sorted (orientation may change).
     std::vector<std::vector<Point<dimension>>> elements;
-    // Whether the element repeats a unique vertex.
-    std::vector<bool> degenerate;
 };
 
 // The components of a model before an operation, per component type.
@@ -58,45 +56,37 @@ struct ModelSnapshot {
 };
 
 namespace internal_contract {
-template <typename Model, typename Component, typename Elements>
-ComponentSnapshot<Model::dim>
-snapshot_component(const Model& model, const Component& component,
-                   index_t nb_elements, const Elements& element_vertices) {
-    ComponentSnapshot<Model::dim> snapshot;
+template <index_t dim, typename Component, typename Elements>
+ComponentSnapshot<dim> snapshot_component(const Component& component,
+                                          index_t nb_elements,
+                                          const Elements& element_vertices) {
+    ComponentSnapshot<dim> snapshot;
     const auto& mesh = component.mesh();
     for (index_t v = 0; v < mesh.nb_vertices(); ++v) {
         snapshot.vertices.push_back(mesh.point(v));
     }
-    const auto id = component.component_id();
     for (index_t e = 0; e < nb_elements; ++e) {
-        std::vector<Point<Model::dim>> points;
-        std::vector<index_t> keys;
+        std::vector<Point<dim>> points;
         for (const auto v : element_vertices(e)) {
             points.push_back(mesh.point(v));
-            const auto u = model.unique_vertex({id, v});
-            // An unregistered vertex counts by its own mesh index.
-            keys.push_back(u == NO_ID ? NO_ID - 1 - v : u);
         }
         std::sort(points.begin(), points.end());
-        std::sort(keys.begin(), keys.end());
-        snapshot.degenerate.push_back(
-            std::adjacent_find(keys.begin(), keys.end()) != keys.end());
         snapshot.elements.push_back(std::move(points));
     }
     return snapshot;
 }
 
 template <typename Model, typename Range, typename Count, typename Vertices>
-void snapshot_range(const Model& model, const Range& range, Count count,
+void snapshot_range(const Model& /*model*/, const Range& range, Count count,
                     Vertices vertices,
                     LinkedHashMap<uuid, ComponentSnapshot<Model::dim>>& out) {
     for (const auto& component : range) {
         const auto& mesh = component.mesh();
         out.emplace(component.id(),
-                    snapshot_component(model, component, count(mesh),
-                                       [&mesh, &vertices](index_t e) {
-                                           return vertices(mesh, e);
-                                       }));
+                    snapshot_component<Model::dim>(
+                        component, count(mesh), [&mesh, &vertices](index_t e) {
+                            return vertices(mesh, e);
+                        }));
     }
 }
 
@@ -172,6 +162,25 @@ std::vector<Point<Model::dim>> element_points(const Model& model,
     return points;
 }
 
+// The point of an existing vertex of a component of `type`.
+template <typename Model>
+Point<Model::dim> vertex_point(const Model& model, const ComponentType& type,
+                               const MeshVertex& vertex) {
+    const auto& id = vertex.component_id;
+    const auto kind = component_kind(type);
+    if (kind == ComponentKind::corner) {
+        return model.corner(id).mesh().point(vertex.vertex);
+    } else if (kind == ComponentKind::line) {
+        return model.line(id).mesh().point(vertex.vertex);
+    } else if (kind == ComponentKind::surface) {
+        return model.surface(id).mesh().point(vertex.vertex);
+    }
+    if constexpr (Model::dim == 3) {
+        return model.block(id).mesh().point(vertex.vertex);
+    }
+    return {};
+}
+
 template <index_t dimension>
 bool near(const Point<dimension>& a, const Point<dimension>& b,
           double tolerance) {
@@ -213,15 +222,25 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
     }
     for (const auto& [out, ins] : vertices.out2in_map()) {
         const auto sizes = mesh_sizes(model, type, out.component_id);
-        EXPECT_TRUE(sizes && out.vertex < sizes->first)
-            << "vertex output " << out.component_id.string() << " "
-            << out.vertex << " does not exist";
+        const bool exists = sizes && out.vertex < sizes->first;
+        EXPECT_TRUE(exists) << "vertex output " << out.component_id.string()
+                            << " " << out.vertex << " does not exist";
         for (const auto& in : ins) {
             const bool known =
                 initial && initial->contains(in.component_id) &&
                 in.vertex < initial->at(in.component_id).vertices.size();
             EXPECT_TRUE(known) << "vertex input " << in.component_id.string()
                                << " " << in.vertex << " is not initial";
+            if (!known || !exists) {
+                continue;
+            }
+            const auto& was = initial->at(in.component_id).vertices[in.vertex];
+            const auto now = vertex_point(model, type, out);
+            EXPECT_TRUE(near(now, was, tolerance))
+                << "vertex input " << in.component_id.string() << " "
+                << in.vertex << " at " << was.string() << " maps to "
+                << out.component_id.string() << " " << out.vertex << " at "
+                << now.string();
         }
     }
     if (!initial) {
@@ -233,8 +252,7 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
         }
         const auto sizes = mesh_sizes(model, type, id);
         for (index_t e = 0; e < component.elements.size(); ++e) {
-            if (elements.has_mapping_input({id, e}) ||
-                component.degenerate[e]) {
+            if (elements.has_mapping_input({id, e})) {
                 continue;
             }
             if (!sizes || e >= sizes->second) {
@@ -259,17 +277,7 @@ void check_mesh_part(const ModelSnapshot<Model>& snapshot, const Model& model,
                               << " has no entry and no longer exists";
                 continue;
             }
-            Point<Model::dim> now;
-            const auto kind = component_kind(type);
-            if (kind == ComponentKind::corner) {
-                now = model.corner(id).mesh().point(v);
-            } else if (kind == ComponentKind::line) {
-                now = model.line(id).mesh().point(v);
-            } else if (kind == ComponentKind::surface) {
-                now = model.surface(id).mesh().point(v);
-            } else if constexpr (Model::dim == 3) {
-                now = model.block(id).mesh().point(v);
-            }
+            const auto now = vertex_point(model, type, {id, v});
             EXPECT_TRUE(near(now, component.vertices[v], tolerance))
                 << "initial vertex " << id.string() << " " << v
                 << " has no entry but moved to " << now.string();

@@ -1,5 +1,6 @@
 #include <quarn/conversion/topology/model_builder_from_unique_vertices.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,63 @@ TEST(ModelBuilderFromUniqueVertices, UpdateRunsOnce) {
         [&reconstruction] { reconstruction.update_model(); },
         "[ModelBuilderFromUniqueVertices::update_model] The model was "
         "already updated");
+}
+
+// Duplicated surfaces and lines become one component that keeps what
+// each of them belonged to.
+TEST(ModelBuilderFromUniqueVertices, FusedDuplicatesKeepEveryRelation) {
+    const std::vector<Point<2>> points{Point<2>({0., 0.}), Point<2>({1., 0.}),
+                                       Point<2>({0., 1.})};
+    Section section;
+    SectionBuilder builder{section};
+    testing::create_unique_vertices<Section>(builder, points);
+    std::vector<uuid> surfaces;
+    std::vector<uuid> lines;
+    std::vector<uuid> surface_collections;
+    std::vector<uuid> line_collections;
+    for (int copy = 0; copy < 2; ++copy) {
+        surfaces.push_back(
+            testing::add_surface(section, builder, points, {{0, 1, 2}}));
+        lines.push_back(
+            testing::add_line(section, builder, points, {0, 1, 2, 0}));
+        surface_collections.push_back(builder.add_surface_collection());
+        builder.add_surface_in_surface_collection(
+            section.surface(surfaces.back()),
+            section.surface_collection(surface_collections.back()));
+        line_collections.push_back(builder.add_line_collection());
+        builder.add_line_in_line_collection(
+            section.line(lines.back()),
+            section.line_collection(line_collections.back()));
+    }
+    const auto snapshot = testing::snapshot_model(section);
+    ModelBuilderFromUniqueVertices<Section> reconstruction{
+        section, ModelBuildTopologyParameters{false}};
+    const auto mappings = reconstruction.update_model();
+    testing::expect_mapping_contract(snapshot, section, mappings);
+
+    ASSERT_EQ(section.nb_surfaces(), 1u);
+    ASSERT_EQ(section.nb_lines(), 1u);
+    const auto& surface = section.surfaces()[0];
+    const auto& line = section.lines()[0];
+    for (int copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE(copy);
+        EXPECT_EQ(mappings.components.at(ComponentType{"Surface"})
+                      .in2out(surfaces[copy])
+                      .size(),
+                  1u);
+        const auto surface_items = section.surface_collection_items(
+            section.surface_collection(surface_collections[copy]));
+        EXPECT_TRUE(std::any_of(
+            surface_items.begin(), surface_items.end(),
+            [&surface](const auto& item) { return item.id() == surface.id(); }))
+            << "the fused surface left a collection";
+        const auto line_items = section.line_collection_items(
+            section.line_collection(line_collections[copy]));
+        EXPECT_TRUE(std::any_of(
+            line_items.begin(), line_items.end(),
+            [&line](const auto& item) { return item.id() == line.id(); }))
+            << "the fused line left a collection";
+    }
 }
 
 TEST(ModelBuilderFromUniqueVertices, BlockBothCutAndMergedIsRefused) {

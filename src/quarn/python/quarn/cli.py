@@ -1,7 +1,9 @@
 """The `quarn` command: mesh files in, a topological model out.
 
-    quarn brep INPUT... [--angle DEG] [--tolerance DIST] [-o OUT]...
-    quarn section INPUT... [--angle DEG] [--tolerance DIST] [-o OUT]...
+    quarn brep INPUT... [--angle DEG] [--tolerance DIST] [--map FILE]
+               [-o OUT]...
+    quarn section INPUT... [--angle DEG] [--tolerance DIST] [--map FILE]
+                  [-o OUT]...
     quarn solid INPUT [--regions NAME] [-o OUT]...
     quarn info MODEL [-o OUT]...
     quarn check MODEL [--strict]
@@ -23,6 +25,7 @@ import traceback
 import quarn
 
 from . import _cli_inputs as inputs
+from . import _cli_mapping as mapping
 from . import _cli_outputs as outputs
 from ._cli_common import BAD_INPUT, FAILURE, CommandError, Report
 from .arrays import REGION_ATTRIBUTE
@@ -102,6 +105,12 @@ def build_parser():
             help="join input vertices closer than DIST (default: a "
                  "millionth of the largest extent of the inputs, so that "
                  "units and placement do not matter)")
+        command.add_argument(
+            "--map", metavar="FILE",
+            help="write the input surfaces back into the VTU file FILE, "
+                 "each polygon with cell data 'surface' (the index of the "
+                 "model surface it went to, -1 when deleted) and each point "
+                 "with point data 'unique_vertex'")
         _add_common(command, angle=True)
 
     command = commands.add_parser(
@@ -191,14 +200,34 @@ def _run_separate(arguments, report, dimension):
     if not 0 <= tolerance < float("inf"):
         raise CommandError(None, f"--tolerance {tolerance:g}: a distance "
                                  "is a finite number, 0 or more")
+    map_path = arguments.map
+    if map_path is not None:
+        # The same steps, keeping what became of every input element.
+        convert = _conversion(f"convert_meshes_into_{kind.lower()}"
+                              "_with_mappings", "--map")
+        if sharp is not None:
+            sharp = _conversion(f"add_{kind.lower()}_sharp_features"
+                                "_with_mappings", "--map")
     with report.stage("convert", f"converting {sum(map(len, meshes))} "
                                  f"meshes into a {kind}"):
         model = convert(*meshes, tolerance)
+        if map_path is not None:
+            model, mappings = model
+    later = None
     if sharp is not None:
         with report.stage("sharp features", "adding sharp features at "
                                             f"{arguments.angle:g} degrees "
                                             "or less"):
             model = sharp(model, arguments.angle)
+            if map_path is not None:
+                model, records = model
+                later = {record["mesh"]: record for record in records}
+    if map_path is not None:
+        surfaces = meshes[2]
+        with report.stage("map", f"writing {map_path}"):
+            mapping.write_map(map_path, surfaces,
+                              mappings[len(meshes[0]) + len(meshes[1]):],
+                              later)
     return model, {}
 
 
@@ -250,6 +279,7 @@ def _kind_of_command(arguments):
 def run(arguments, report):
     """Runs a parsed command; returns the result the summary shows."""
     outputs.check_outputs(arguments.output, _kind_of_command(arguments))
+    mapping.check_map_path(getattr(arguments, "map", None))
     angle = getattr(arguments, "angle", None)
     if angle is not None and not 0 <= angle <= 180:
         raise CommandError(None, f"--angle {angle:g}: the angle between two "
@@ -287,6 +317,8 @@ def run(arguments, report):
         with report.stage("write", "writing " + ", ".join(written)):
             for path in written:
                 outputs.write_model(model, path)
+    if getattr(arguments, "map", None):
+        written.append(arguments.map)
     if arguments.png:
         from ._cli_picture import draw_model
         with report.stage("draw", f"drawing {arguments.png}"):

@@ -149,6 +149,32 @@ def test_outputs_summary_and_progress(tmp_path):
     assert len(np.unique(np.round(coloured, 1), axis=0)) >= 6
 
 
+def test_map_writes_where_each_input_triangle_went(tmp_path):
+    path = write_two_boxes(tmp_path, "stl")
+    out = tmp_path / "map.vtu"
+    result = run_json("brep", path, "--angle", "100", "--map", out)
+    assert result["counts"] == PER_FACE
+    assert str(out) in result["outputs"]
+    written = meshio.read(out)
+    _, triangles, tags = two_box_triangles()
+    surface = np.concatenate(written.cell_data["surface"])
+    assert len(surface) == len(triangles)
+    # The triangles of one box face went to one surface, and each face to
+    # its own: every surface of the model is reached.
+    by_face = {tag: set(surface[tags == tag]) for tag in np.unique(tags)}
+    assert all(len(surfaces) == 1 for surfaces in by_face.values())
+    assert len({s for surfaces in by_face.values() for s in surfaces}) == \
+        PER_FACE["surfaces"]
+    # Colocated points share their unique vertex: one per box corner.
+    unique = written.point_data["unique_vertex"]
+    assert (unique >= 0).all()
+    points = [tuple(p) for p in written.points]
+    for place in set(points):
+        assert len({unique[i] for i, p in enumerate(points)
+                    if p == place}) == 1
+    assert len(set(unique)) == 12
+
+
 def test_quiet_json_and_stage_times(tmp_path):
     source = write_two_boxes(tmp_path, "stl")
     code, out, err = run("brep", source, "--json", "--quiet",
@@ -249,6 +275,8 @@ def bad_inputs(folder):
         (["info", surface], f"{surface}: not a native model file"),
         (["brep", surface, "-o", folder / "out.oq_sctn"],
          f"{folder / 'out.oq_sctn'}: a BRep is saved as .oq_brep"),
+        (["brep", surface, "--map", folder / "map.obj"],
+         f"{folder / 'map.obj'}: --map writes a .vtu file"),
         (["brep", surface, "--tolerance", "-1"],
          "--tolerance -1: a distance is a finite number, 0 or more"),
         (["brep", surface, "-o", folder / "out.obj"],
@@ -276,7 +304,8 @@ def test_debug_shows_the_traceback(tmp_path):
 
 @pytest.mark.parametrize("command, option", [
     ("brep", "--angle"), ("section", "--angle"), ("solid", "--regions"),
-    ("info", "--png"), ("check", "--strict"), ("brep", "--strict")])
+    ("info", "--png"), ("check", "--strict"), ("brep", "--strict"),
+    ("brep", "--map"), ("section", "--tolerance")])
 def test_each_command_has_help(capsys, command, option):
     from quarn.cli import main
     with pytest.raises(SystemExit) as stop:

@@ -142,6 +142,54 @@ def test_a_fourth_argument_sets_the_joining_tolerance():
         conversion.convert_meshes_into_section([], [], [left], -1.0)
 
 
+def test_mappings_tell_where_each_input_vertex_and_polygon_went():
+    left = square([[0, 0], [1, 0], [1, 1], [0, 1]])
+    # Polygon 2 of the right mesh has two corners closer than the
+    # tolerance: the conversion deletes it, and says so with -1.
+    right_points = np.array([[1, 0], [2, 0], [2, 1], [1, 1], [2, 1 + 1e-9]])
+    right = quarn.surface(right_points, [[0, 1, 2], [0, 2, 3], [1, 2, 4]])
+    section, mappings = conversion.convert_meshes_into_section_with_mappings(
+        [], [], [left, right])
+    assert section.nb_surfaces() == 2
+    assert [m["kind"] for m in mappings] == ["Surface", "Surface"]
+    assert [m["mesh"] for m in mappings] == [left.id, right.id]
+    surfaces = section.surfaces()
+    for mesh, mapping in zip((left, right), mappings):
+        assert mapping["components"] == [s.id for s in surfaces]
+        kept = mapping["element_component"] >= 0
+        # Every kept polygon of one input mesh went to one surface, whose
+        # polygon there has the input polygon's points.
+        assert len(set(mapping["element_component"][kept])) == 1
+        vertices, offsets = mesh.polygons()
+        for polygon in np.flatnonzero(kept):
+            surface = surfaces[mapping["element_component"][polygon]]
+            out_vertices, out_offsets = surface.mesh().polygons()
+            index = mapping["element_index"][polygon]
+            out = out_vertices[out_offsets[index]:out_offsets[index + 1]]
+            ring = vertices[offsets[polygon]:offsets[polygon + 1]]
+            assert sorted(map(tuple, surface.mesh().points()[out])) == \
+                sorted(map(tuple, mesh.points()[ring]))
+        for vertex, (component, index) in enumerate(zip(
+                mapping["vertex_component"], mapping["vertex_index"])):
+            if component < 0:
+                continue
+            assert np.allclose(surfaces[component].mesh().point(index),
+                               mesh.point(vertex), atol=1e-6)
+    assert list(mappings[1]["element_component"])[2] == -1
+    assert list(mappings[1]["element_index"])[2] == -1
+    assert list(mappings[0]["element_component"]) == [0, 0] or \
+        list(mappings[0]["element_component"]) == [1, 1]
+    # Points shared by the two squares are one unique vertex.
+    assert mappings[0]["unique_vertex"][1] == mappings[1]["unique_vertex"][0]
+    assert mappings[0]["unique_vertex"][2] == mappings[1]["unique_vertex"][3]
+    assert mappings[0]["unique_vertex"].dtype == np.int64
+    # The tolerance is a fourth argument, as for the plain conversion.
+    brep, (cube,) = conversion.convert_meshes_into_brep_with_mappings(
+        [], [], [cube_soup()], 1e-3)
+    assert brep.nb_blocks() == 1
+    assert list(cube["element_component"]) == [0] * 12
+
+
 def test_six_faces_of_a_cube_become_a_brep_with_one_block():
     cube = np.array([[x, y, z] for z in (0, 1) for y in (0, 1)
                      for x in (0, 1)], dtype=np.float64)
@@ -187,7 +235,7 @@ def brep_counts(brep):
             brep.nb_blocks())
 
 
-def test_brep_sharp_features_hand_the_changed_model_over():
+def test_brep_sharp_features_change_the_model_in_place():
     brep = conversion.convert_meshes_into_brep([], [], [cube_soup()])
     assert brep_counts(brep) == (0, 0, 1, 1)
     (block,) = brep.blocks()
@@ -196,16 +244,14 @@ def test_brep_sharp_features_hand_the_changed_model_over():
     manager = mesh.polygon_attribute_manager()
 
     changed = conversion.add_brep_sharp_features(brep, 100.0)
-    assert isinstance(changed, quarn.BRep)
-    assert brep_counts(changed) == (8, 12, 6, 1)
-    for collections in (changed.corner_collections(),
-                        changed.line_collections()):
+    # Changed in place: the result is the argument, which a caller who
+    # drops the result still holds.
+    assert changed is brep
+    assert brep_counts(brep) == (8, 12, 6, 1)
+    for collections in (brep.corner_collections(),
+                        brep.line_collections()):
         assert [c.name for c in collections] == ["sharp_collection"]
-    # Only the returned object holds the model: the argument is empty and
-    # usable, and the block fetched before the call is the returned one's.
-    assert brep_counts(brep) == (0, 0, 0, 0)
-    assert brep.nb_unique_vertices() == 0
-    assert block.id == changed.blocks()[0].id
+    assert block.id == brep.blocks()[0].id
     assert block.is_active()
     # The surface was cut into the six faces and freed: what stood for it
     # refuses every use instead of reading freed memory.
@@ -227,8 +273,8 @@ def test_brep_sharp_features_hand_the_changed_model_over():
     with pytest.raises(quarn.InvalidInputError, match="angle"):
         conversion.add_brep_sharp_features(changed, float("nan"))
     with pytest.raises(quarn.InvalidInputError, match="No unique vertices"):
-        conversion.add_brep_sharp_features(brep, 100.0)
-    # The argument keeps the returned model alive for the block.
+        conversion.add_brep_sharp_features(quarn.BRep(), 100.0)
+    # The block fetched before the call lives as long as the model.
     del changed
     gc.collect()
     assert block.is_active()
@@ -247,10 +293,24 @@ def test_section_sharp_features_cut_the_line_at_its_turn():
     assert collection.name == "sharp_collection"
     assert [c.mesh().point(0) for c in changed.items(collection)] == \
         [(1.0, 0.0)]
-    assert (section.nb_corners(), section.nb_lines()) == (0, 0)
+    assert changed is section
     with pytest.raises(ReferenceError):
         line.mesh()
     with pytest.raises(ReferenceError):
         line_mesh.nb_edges()
     with pytest.raises(TypeError):
         conversion.add_section_sharp_features(changed, angle=100.0)
+
+    # With mappings: per corner then line the model had, where its
+    # vertices and edges went; the two edges of the cut line part ways.
+    again = conversion.convert_meshes_into_section([], [turn], [])
+    (line_id,) = [line.id for line in again.lines()]
+    result, mappings = conversion.add_section_sharp_features_with_mappings(
+        again, 100.0)
+    assert result is again
+    assert [m["kind"] for m in mappings] == ["Corner", "Corner", "Line"]
+    (edges,) = [m for m in mappings if m["mesh"] == line_id]
+    assert edges["components"] == [line.id for line in again.lines()]
+    first, second = edges["element_component"]
+    assert first != second and min(first, second) >= 0
+    assert list(edges["element_index"]) == [0, 0]

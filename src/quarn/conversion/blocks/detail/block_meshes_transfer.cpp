@@ -11,6 +11,7 @@
 #include <quarn/basic/concat.h>
 #include <quarn/basic/detail/vertex_cycle.h>
 #include <quarn/basic/linked_hash_set.h>
+#include <quarn/basic/mesh_element.h>
 #include <quarn/conversion/common/quarn_conversion_exception.h>
 #include <quarn/mesh/mesh_factory.h>
 #include <quarn/mesh/polyhedral_solid.h>
@@ -157,6 +158,9 @@ private:
                 if (vertex_old2new[v] != NO_ID) {
                     vertices_.map({old_id, v},
                                   {target.id(), vertex_old2new[v]});
+                } else {
+                    // No polyhedron uses it: gone with the old block.
+                    vertices_.map_to_nothing({old_id, v});
                 }
             }
             mesh->vertex_attribute_manager().import(
@@ -211,6 +215,7 @@ private:
                            " lie in none of the Blocks it was cut into"));
             }
         }
+        std::vector<bool> reached(old_mesh.nb_vertices(), false);
         for (std::size_t n = 0; n < news.size(); ++n) {
             const auto& target = model_.block(news[n]);
             const auto component = target.component_id();
@@ -226,6 +231,7 @@ private:
                     builder_.set_unique_vertex({component, v}, unique);
                 }
                 vertices_.map({old_block.id(), sources[v]}, {target.id(), v});
+                reached[sources[v]] = true;
             }
             for (index_t p = 0; p < kept[n].size(); ++p) {
                 elements_.map({old_block.id(), kept[n][p]}, {target.id(), p});
@@ -233,6 +239,12 @@ private:
             // Pieces touching only through what was cut away now meet at
             // single vertices: give each its own.
             repair_non_manifold_vertices(target);
+        }
+        // Vertices no polyhedron used are gone with the old block.
+        for (index_t v = 0; v < reached.size(); ++v) {
+            if (!reached[v]) {
+                vertices_.map_to_nothing({old_block.id(), v});
+            }
         }
     }
 
@@ -263,11 +275,24 @@ private:
         }
     }
 
+    // Gives each fan of polyhedra around a vertex its own vertex; whoever
+    // reached a split vertex reaches its copies too.
     void repair_non_manifold_vertices(const Block<3>& block) {
         // The caller's model is the one the builder edits: holding it as
         // const only says that every change goes through the builder.
-        detail::repair_non_manifold_vertices(const_cast<BRep&>(model_),
-                                             builder_, block);
+        const auto copies = detail::repair_non_manifold_vertices(
+            const_cast<BRep&>(model_), builder_, block);
+        for (const auto& [original, copy] : copies) {
+            const MeshVertex from{block.id(), original};
+            if (!vertices_.has_mapping_output(from)) {
+                continue;
+            }
+            // Copied: mapping may grow the list under us.
+            const auto inputs = vertices_.out2in(from);
+            for (const auto& input : inputs) {
+                vertices_.map(input, {block.id(), copy});
+            }
+        }
     }
 
     const BRep& model_;

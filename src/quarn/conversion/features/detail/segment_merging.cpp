@@ -92,8 +92,9 @@ void take_over(const BRep& model, BRepBuilder& builder,
     builder.set_block_active(merged, active);
 }
 
-// `first` then `then`, as one mapping: an output of `first` that `then`
-// maps on is replaced by its outputs there.
+// `first` then `then`, as one sparse mapping (a key without entry is
+// itself): an output of `first` that `then` maps on is replaced by its
+// outputs there, and a key that ends without output is recorded deleted.
 template <typename Mapping>
 Mapping chained(const Mapping& first, const Mapping& then) {
     Mapping result;
@@ -107,10 +108,17 @@ Mapping chained(const Mapping& first, const Mapping& then) {
                 result.map(in, last);
             }
         }
+        if (!result.has_mapping_input(in)) {
+            result.map_to_nothing(in);
+        }
     }
+    // Keys `first` left as themselves: what `then` made of them.
     for (const auto& [in, outs] : then.in2out_map()) {
-        if (first.has_mapping_output(in)) {
+        if (first.has_mapping_input(in) || first.has_mapping_output(in)) {
             continue;
+        }
+        if (outs.empty()) {
+            result.map_to_nothing(in);
         }
         for (const auto& out : outs) {
             result.map(in, out);

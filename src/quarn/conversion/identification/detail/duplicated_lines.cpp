@@ -18,7 +18,7 @@ std::uint64_t edge_key(index_t first, index_t second) {
 }
 
 // Replaces a group of duplicated lines by one line with a copy of the
-// first line's mesh.
+// first line's mesh and the relations of every member.
 template <typename Model>
 class DuplicatedLinesFusion {
     using LineType = Line<Model::dim>;
@@ -40,8 +40,18 @@ public:
             map_line(model_.line(old));
         }
         transfer_line_metadata(model_, builder_, new_id_, group_);
-        transfer_corner_line_relationships(identifier_, new_id_, {first_.id()});
-        transfer_relationships(model_, builder_, first_, new_line_);
+        // The union of the members' relations: a duplicate may bound
+        // another surface or sit in another collection than the first.
+        for (const auto& old : group_) {
+            const auto& line = model_.line(old);
+            for (const auto& corner : model_.boundaries(line)) {
+                if (!model_.is_boundary(corner, new_line_)) {
+                    builder_.add_corner_line_boundary_relationship(corner,
+                                                                   new_line_);
+                }
+            }
+            transfer_relationships(model_, builder_, line, new_line_);
+        }
         update_wireframe_edges(identifier_, new_id_);
         replace_components<ComponentKind::line>(
             model_, builder_, identifier_.mappings, initial_lines_, group_,

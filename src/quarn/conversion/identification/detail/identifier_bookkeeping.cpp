@@ -42,7 +42,13 @@ void map_unused_vertices(CornersLinesIdentifierImpl<Model>& identifier,
             Logger::log_warn("[CornersLinesIdentifier] Vertex ", vertex,
                              " of line ", old_line.id(),
                              " has no edge and no counterpart in the new "
-                             "lines: it is dropped");
+                             "lines: it is deleted");
+            // Said in the record: whatever reached it reaches nothing.
+            if (mapping.has_mapping_output(old_vertex)) {
+                mapping.delete_out(old_vertex);
+            } else if (!mapping.has_mapping_input(old_vertex)) {
+                mapping.map_to_nothing(old_vertex);
+            }
             continue;
         }
         map_old_to_new_mesh_vertices(old_vertex, it->second, mapping,

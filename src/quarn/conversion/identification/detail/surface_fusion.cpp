@@ -7,6 +7,7 @@
 #include <quarn/conversion/identification/find_duplicated_components.h>
 #include <quarn/conversion/identification/map_old_to_new_mesh.h>
 #include <quarn/conversion/identification/transfer_metadata.h>
+#include <quarn/conversion/identification/transfer_relationships.h>
 
 namespace quarn {
 namespace internal {
@@ -82,7 +83,12 @@ void fuse_group(SurfaceIdentificationState<Model>& state,
     }
     repair_new_surface_vertices(state, fused);
     transfer_surface_metadata(model, state.builder, fused_id, group);
-    transfer_line_surface_relationships(state, fused, {group.front()});
+    // The union of the members' relations: a duplicate may lie in other
+    // collections, bound other blocks or sit on another model boundary.
+    transfer_line_surface_relationships(state, fused, group);
+    for (const auto& id : group) {
+        transfer_relationships(model, state.builder, model.surface(id), fused);
+    }
     for (const auto& id : group) {
         state.surface_mapping.map(id, fused_id);
         remove_replaced_surface(state, id);

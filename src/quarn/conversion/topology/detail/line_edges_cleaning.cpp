@@ -6,6 +6,7 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <quarn/basic/logger.h>
 #include <quarn/conversion/common/detail/initial_components.h>
 #include <quarn/conversion/topology/detail/component_mappings.h>
 #include <quarn/conversion/topology/detail/isolated_vertices.h>
@@ -54,6 +55,9 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
                       typename TypedModelMappings<Model>::type& mappings,
                       const InitialComponents& initial) {
     std::vector<uuid> emptied;
+    index_t nb_degenerate = 0;
+    index_t nb_duplicated = 0;
+    index_t nb_unused = 0;
     for (const auto& line : model.lines()) {
         const auto& mesh = line.mesh();
         const auto& id = line.id();
@@ -76,10 +80,21 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
                 to_delete[edge] = true;
                 if (kept == edge) {
                     // Degenerate: gone without replacement.
+                    ++nb_degenerate;
+                    Logger::log_debug(
+                        "[ModelBuilderFromUniqueVertices::clean_line_edges] "
+                        "Line ",
+                        id.string(), " edge ", edge,
+                        " joins a unique vertex to itself: deleted");
                     record_replacement<MeshElement>(edges, {id, edge}, {},
                                                     is_initial);
                     continue;
                 }
+                ++nb_duplicated;
+                Logger::log_debug(
+                    "[ModelBuilderFromUniqueVertices::clean_line_edges] Line ",
+                    id.string(), " edge ", edge, " duplicates edge ", kept,
+                    ": deleted");
                 const MeshElement kept_element{id, kept};
                 keep_identity(edges, kept_element, is_initial);
                 record_replacement<MeshElement>(edges, {id, edge},
@@ -88,9 +103,16 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
             const auto old2new = mesh_builder->delete_edges(to_delete);
             record_renumbering<MeshElement>(edges, id, old2new, is_initial);
         }
-        delete_isolated_component_vertices(
+        nb_unused += delete_isolated_component_vertices(
             model, builder, *mesh_builder, line.component_id(),
             mappings.mesh_vertices.lines, is_initial);
+    }
+    if (nb_degenerate + nb_duplicated + nb_unused != 0) {
+        Logger::log_info(
+            "[ModelBuilderFromUniqueVertices::clean_line_edges] Deleted ",
+            nb_degenerate, " line edges joining a unique vertex to itself, ",
+            nb_duplicated, " duplicated line edges and ", nb_unused,
+            " line vertices no edge uses");
     }
     for (const auto& id : emptied) {
         remove_empty_component(model, builder, mappings.removed_components,

@@ -58,7 +58,7 @@ TEST(LineEdgesCleaning, LoopsAndRepeatedPairsGo) {
     EXPECT_EQ(edges.in2out({line, 3}), (ElementOutputs{{line, 0}}))
         << "a repeated edge maps to the edge it repeats";
     EXPECT_EQ(edges.in2out({line, 4}), (ElementOutputs{{line, 1}}));
-    EXPECT_FALSE(edges.has_mapping_input({line, 1})) << "loops vanish";
+    EXPECT_TRUE(edges.is_deleted({line, 1})) << "loops vanish, said so";
     const auto& vertices = mappings.mesh_vertices.lines;
     EXPECT_EQ(vertices.in2out({line, 2}), (VertexOutputs{{line, 1}}));
     EXPECT_EQ(vertices.in2out({line, 3}), (VertexOutputs{{line, 0}}));

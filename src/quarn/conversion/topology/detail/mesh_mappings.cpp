@@ -21,19 +21,22 @@ template <typename Key>
 void record_replacement(GenericMapping<Key>& mapping, const Key& old,
                         absl::Span<const Key> replacements, bool is_initial) {
     if (mapping.has_mapping_output(old)) {
-        // Copied: erasing `old` drops the list.
+        // Copied: the links change under us.
         const auto inputs = mapping.out2in(old);
-        mapping.erase_out(old);
         for (const auto& input : inputs) {
             for (const auto& replacement : replacements) {
                 mapping.map(input, replacement);
             }
         }
+        mapping.delete_out(old);
         return;
     }
     // An initial key with outputs of its own is no longer `old`: the key
     // now names something unrelated to it.
     if (is_initial && !mapping.has_mapping_input(old)) {
+        if (replacements.empty()) {
+            mapping.map_to_nothing(old);
+        }
         for (const auto& replacement : replacements) {
             mapping.map(old, replacement);
         }
@@ -74,7 +77,12 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
                 mapping.prefetch_output({component, old2new[old + AHEAD]});
             }
             const auto now = old2new[old];
-            if (now != old && now != NO_ID && !keys.is_input(old)) {
+            if (now == old || keys.is_input(old)) {
+                continue;
+            }
+            if (now == NO_ID) {
+                mapping.map_to_nothing({component, old});
+            } else {
                 mapping.map({component, old}, {component, now});
             }
         }
@@ -94,15 +102,25 @@ void record_renumbering(GenericMapping<Key>& mapping, const uuid& component,
                     links.emplace_back(input, new_key);
                 }
             }
-        } else if (is_initial && now != NO_ID && !keys.is_input(old)) {
+        } else if (is_initial && !keys.is_input(old)) {
             // An initial key with outputs of its own is no longer `old`:
             // the key now names something unrelated to it.
-            links.emplace_back(old_key, new_key);
+            if (now == NO_ID) {
+                mapping.map_to_nothing(old_key);
+            } else {
+                links.emplace_back(old_key, new_key);
+            }
         }
     }
+    // A deleted key's inputs reach nothing unless the links give them a
+    // new place: deletions are said, and the links then end them.
     for (index_t old = 0; old < old2new.size(); ++old) {
         if (old2new[old] != old && keys.is_output(old)) {
-            mapping.erase_out({component, old});
+            if (old2new[old] == NO_ID) {
+                mapping.delete_out({component, old});
+            } else {
+                mapping.erase_out({component, old});
+            }
         }
     }
     mapping.reserve(mapping.size_in() + links.size());

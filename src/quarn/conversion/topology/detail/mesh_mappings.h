@@ -14,9 +14,10 @@ class InitialComponents;
 // Upkeep of the mesh vertex and element mappings of a reconstruction
 // (initial mesh vertex or element to current one) while meshes change.
 // The mappings are sparse: an initial key without entry is itself, at the
-// same index. `Key` is MeshVertex or MeshElement; `is_initial` tells
-// whether the key's component existed when the reconstruction started.
-// Every function is linear in the number of links it touches.
+// same index; an initial key that is gone says so (map_to_nothing). `Key` is
+// MeshVertex or MeshElement; `is_initial` tells whether the key's component
+// existed when the reconstruction started. Every function is linear in the
+// number of links it touches.
 
 // Makes the implicit "still itself" of `key` explicit, so that other keys
 // can be mapped onto it: maps `key` to itself when it is an initial key
@@ -27,7 +28,8 @@ QUARN_CONVERSION_API void keep_identity(GenericMapping<Key>& mapping,
 
 // Records that `old` is replaced by `replacements` (nothing: it is gone):
 // the initial keys that reached `old` reach the replacements instead, and
-// an initial `old` without entry maps to them itself.
+// an initial `old` without entry maps to them itself; a key so left
+// without output is recorded deleted.
 template <typename Key>
 QUARN_CONVERSION_API void
 record_replacement(GenericMapping<Key>& mapping, const Key& old,
@@ -42,7 +44,8 @@ QUARN_CONVERSION_API void record_copy(GenericMapping<Key>& mapping,
 
 // Records the renumbering of the vertices or elements of `component`:
 // old index m is now old2new[m] (NO_ID: deleted), a compaction or any
-// permutation. Entries keep pointing at the same vertex or element.
+// permutation. Entries keep pointing at the same vertex or element; the
+// initial keys that reached only deleted ones are recorded deleted.
 template <typename Key>
 QUARN_CONVERSION_API void
 record_renumbering(GenericMapping<Key>& mapping, const uuid& component,

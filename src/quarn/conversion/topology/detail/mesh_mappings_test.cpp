@@ -25,12 +25,14 @@ TEST(MeshMappings, RenumberingFollowsEveryEntry) {
     record_renumbering<MeshVertex>(mapping, surface, old2new, true);
 
     EXPECT_EQ(mapping.in2out(a), (Outputs{{surface, 9}}));
-    EXPECT_FALSE(mapping.has_mapping_input(b));
+    EXPECT_TRUE(mapping.is_deleted(b)) << "it reached only vertex 5";
     EXPECT_FALSE(mapping.has_mapping_output({surface, 5}));
     EXPECT_FALSE(mapping.has_mapping_output({surface, 12}));
     EXPECT_EQ(mapping.in2out({surface, 3}), (Outputs{{surface, 2}}));
     EXPECT_FALSE(mapping.has_mapping_input({surface, 0}))
         << "an unmoved vertex needs no entry";
+    EXPECT_TRUE(mapping.is_deleted({surface, 7}))
+        << "an initial vertex deleted says so";
 }
 
 // A permutation moves keys onto keys that move in turn: each must follow
@@ -55,7 +57,8 @@ TEST(MeshMappings, PermutationFollowsEveryEntryOnce) {
     record_renumbering<MeshVertex>(fresh, surface, {2, 1, 0, NO_ID}, true);
     EXPECT_EQ(fresh.in2out({surface, 0}), (Outputs{{surface, 2}}));
     EXPECT_EQ(fresh.in2out({surface, 2}), (Outputs{{surface, 0}}));
-    EXPECT_EQ(fresh.size_in(), 2u);
+    EXPECT_TRUE(fresh.is_deleted({surface, 3}));
+    EXPECT_EQ(fresh.size_in(), 3u);
 
     // Nothing reaches the surface, but its vertex 0 already went to another
     // component: the index it leaves names something unrelated to it.

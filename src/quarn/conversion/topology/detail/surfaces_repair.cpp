@@ -23,6 +23,14 @@ namespace internal {
 namespace {
 using Cycle = detail::VertexCycle<PolygonVertices>;
 
+// What the repair deleted or replaced, over every surface.
+struct RepairCounts {
+    index_t degenerate{0};
+    index_t shrunk{0};
+    index_t duplicated{0};
+    index_t unused_vertices{0};
+};
+
 template <typename Model>
 class SurfaceRepairer {
     static constexpr index_t dim = Model::dim;
@@ -31,9 +39,10 @@ class SurfaceRepairer {
 public:
     SurfaceRepairer(Model& model, ModelBuilder<Model>& builder,
                     Mappings& mappings, const Surface<dim>& surface,
-                    bool is_initial)
+                    bool is_initial, RepairCounts& counts)
         : model_(model), builder_(builder), mappings_(mappings),
-          surface_(surface), id_(surface.id()), mesh_(surface.mesh()),
+          counts_(counts), surface_(surface), id_(surface.id()),
+          mesh_(surface.mesh()),
           mesh_builder_(SurfaceMeshBuilder<dim>::create(
               model.modifiable_surface(surface.id()).modifiable_mesh())),
           is_initial_(is_initial),
@@ -47,7 +56,7 @@ public:
         if (mesh_.nb_polygons() == 0) {
             return false;
         }
-        delete_isolated_component_vertices(
+        counts_.unused_vertices += delete_isolated_component_vertices(
             model_, builder_, *mesh_builder_, surface_.component_id(),
             mappings_.mesh_vertices.surfaces, is_initial_);
         mesh_builder_->compute_polygon_adjacencies();
@@ -141,6 +150,21 @@ private:
                                          mesh_builder_->create_polygon(kept));
                 // The new polygon may have moved the tables.
                 tables = mesh_.polygon_tables();
+                ++counts_.shrunk;
+                Logger::log_debug(
+                    "[ModelBuilderFromUniqueVertices::repair_surfaces] "
+                    "Surface ",
+                    id_.string(), " polygon ", polygon,
+                    " repeats a unique vertex: replaced by polygon ",
+                    replacement.front().element);
+            } else {
+                ++counts_.degenerate;
+                Logger::log_debug(
+                    "[ModelBuilderFromUniqueVertices::repair_surfaces] "
+                    "Surface ",
+                    id_.string(), " polygon ", polygon,
+                    " has fewer than three distinct unique vertices: "
+                    "deleted");
             }
             record_replacement<MeshElement>(polygons(), {id_, polygon},
                                             replacement, is_initial_);
@@ -169,7 +193,12 @@ private:
             return;
         }
         std::vector<bool> to_delete(nb_polygons, false);
+        counts_.duplicated += static_cast<index_t>(duplicates.size());
         for (const auto& [polygon, first] : duplicates) {
+            Logger::log_debug(
+                "[ModelBuilderFromUniqueVertices::repair_surfaces] Surface ",
+                id_.string(), " polygon ", polygon, " duplicates polygon ",
+                first, ": deleted");
             to_delete[polygon] = true;
             const MeshElement kept{id_, first};
             keep_identity(polygons(), kept, is_initial_);
@@ -213,6 +242,7 @@ private:
     Model& model_;
     ModelBuilder<Model>& builder_;
     Mappings& mappings_;
+    RepairCounts& counts_;
     const Surface<dim>& surface_;
     const uuid id_;
     const SurfaceMesh<dim>& mesh_;
@@ -227,12 +257,25 @@ void repair_surfaces(Model& model, ModelBuilder<Model>& builder,
                      typename TypedModelMappings<Model>::type& mappings,
                      const InitialComponents& initial) {
     std::vector<uuid> emptied;
+    RepairCounts counts;
     for (const auto& surface : model.surfaces()) {
         if (!SurfaceRepairer<Model>{model, builder, mappings, surface,
-                                    initial.contains(surface.id())}
+                                    initial.contains(surface.id()), counts}
                  .repair()) {
             emptied.push_back(surface.id());
         }
+    }
+    if (counts.degenerate + counts.shrunk + counts.duplicated +
+            counts.unused_vertices !=
+        0) {
+        Logger::log_info(
+            "[ModelBuilderFromUniqueVertices::repair_surfaces] Deleted ",
+            counts.degenerate,
+            " polygons with fewer than three distinct unique vertices, ",
+            counts.duplicated, " duplicated polygons and ",
+            counts.unused_vertices, " vertices no polygon uses; replaced ",
+            counts.shrunk,
+            " polygons that repeated a unique vertex by smaller ones");
     }
     // No mapping names them yet: their polygons vanished without
     // replacement and their vertices were not renumbered.

@@ -79,7 +79,7 @@ TEST(SurfacesRepair, DegenerateAndDuplicatedPolygonsByUniqueVertex) {
     EXPECT_FALSE(polygons.has_mapping_input({surface, 0}));
     EXPECT_EQ(polygons.in2out({surface, 1}), (ElementOutputs{{surface, 2}}));
     EXPECT_EQ(polygons.in2out({surface, 2}), (ElementOutputs{{surface, 3}}));
-    EXPECT_FALSE(polygons.has_mapping_input({surface, 3}));
+    EXPECT_TRUE(polygons.is_deleted({surface, 3})) << "degenerate";
     EXPECT_EQ(polygons.in2out({surface, 4}), (ElementOutputs{{surface, 1}}));
     EXPECT_EQ(polygons.in2out({surface, 5}), (ElementOutputs{{surface, 1}}))
         << "a deleted duplicate maps to the polygon kept";
