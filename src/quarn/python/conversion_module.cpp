@@ -276,6 +276,44 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
                WITH_MAPPINGS_DOC);
     module.def("convert_solid_elements_into_brep",
                returning_model(&convert_solid_elements_into_brep));
+    // The element conversions returning (model, mapping) too.
+    module.def(
+        "convert_surface_elements_into_section_with_mappings",
+        [](SurfaceMesh<2>& surface, absl::Span<const index_t> corner_vertices,
+           absl::Span<const index_t> line_edges) {
+            auto record = convert_surface_elements_into_section(
+                surface, corner_vertices, line_edges);
+            auto mapping = python::elements_mapping_arrays(
+                record.unique_vertices, surface.nb_vertices(),
+                record.mesh_elements.surfaces, surface.nb_polygons(),
+                record.model.surfaces());
+            return py::make_tuple(py::cast(std::move(record.model)), mapping);
+        },
+        "convert_surface_elements_into_section_with_mappings(surface, "
+        "corner_vertices, line_edges) -> (section, mapping): the conversion, "
+        "and a dict of int64 arrays: 'unique_vertex' per input vertex, "
+        "'element_component' and 'element_index' per input polygon (index "
+        "in 'components', the uuids of the section's surfaces, and in that "
+        "surface's mesh), -1 where none.");
+    module.def(
+        "convert_solid_elements_into_brep_with_mappings",
+        [](SolidMesh<3>& solid, absl::Span<const index_t> corner_vertices,
+           absl::Span<const index_t> line_edges,
+           absl::Span<const index_t> surface_facets) {
+            auto record = convert_solid_elements_into_brep(
+                solid, corner_vertices, line_edges, surface_facets);
+            auto mapping = python::elements_mapping_arrays(
+                record.unique_vertices, solid.nb_vertices(),
+                record.mesh_elements.blocks, solid.nb_polyhedra(),
+                record.model.blocks());
+            return py::make_tuple(py::cast(std::move(record.model)), mapping);
+        },
+        "convert_solid_elements_into_brep_with_mappings(solid, "
+        "corner_vertices, line_edges, surface_facets) -> (brep, mapping): "
+        "the conversion, and a dict of int64 arrays: 'unique_vertex' per "
+        "input vertex, 'element_component' and 'element_index' per input "
+        "polyhedron (index in 'components', the uuids of the BRep's "
+        "blocks, and in that block's mesh), -1 where none.");
     module.def("curve_from_surface_borders2d", &curve_from_surface_borders<2>);
     module.def("curve_from_surface_borders3d", &curve_from_surface_borders<3>);
     // Not among the conversions proper, but what a solid with region

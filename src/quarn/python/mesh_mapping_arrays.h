@@ -168,5 +168,70 @@ pybind11::dict mesh_mapping_arrays(const Model& model, const Mappings& mappings,
     result["element_index"] = element_index;
     return result;
 }
+// Returns, for a conversion of the elements of one mesh, the int64 array
+// of the unique vertex of each of its `nb_vertices` vertices (-1 for
+// none), under "unique_vertex", and for its `nb_elements` cells (polygons
+// of a surface, polyhedra of a solid), mapped by `elements` to the
+// components listed by `components` (the model's surfaces or blocks, in
+// model order), the arrays "element_component" and "element_index" (-1
+// where none) with the list of those uuids under "components". Linear in
+// the counts.
+template <typename ComponentRange>
+pybind11::dict
+elements_mapping_arrays(const GenericMapping<index_t>& unique_vertices,
+                        index_t nb_vertices,
+                        const GenericMapping<index_t, MeshElement>& elements,
+                        index_t nb_elements, const ComponentRange& components) {
+    namespace py = pybind11;
+    absl::flat_hash_map<uuid, std::int64_t> index_of;
+    py::list component_list;
+    for (const auto& component : components) {
+        index_of.emplace(component.id(),
+                         static_cast<std::int64_t>(index_of.size()));
+        component_list.append(component.id().string());
+    }
+    py::array_t<std::int64_t> unique_vertex(nb_vertices);
+    {
+        auto uniques = unique_vertex.mutable_unchecked<1>();
+        for (index_t v = 0; v < nb_vertices; ++v) {
+            uniques(v) = -1;
+            if (unique_vertices.has_mapping_input(v)) {
+                const auto outputs = unique_vertices.in2out(v);
+                if (!outputs.empty()) {
+                    uniques(v) = *outputs.begin();
+                }
+            }
+        }
+    }
+    py::array_t<std::int64_t> element_component(nb_elements);
+    py::array_t<std::int64_t> element_index(nb_elements);
+    {
+        auto owners = element_component.mutable_unchecked<1>();
+        auto indices = element_index.mutable_unchecked<1>();
+        for (index_t e = 0; e < nb_elements; ++e) {
+            owners(e) = -1;
+            indices(e) = -1;
+            if (!elements.has_mapping_input(e)) {
+                continue;
+            }
+            const auto outputs = elements.in2out(e);
+            if (outputs.empty()) {
+                continue;
+            }
+            const MeshElement first = *outputs.begin();
+            const auto it = index_of.find(first.component_id);
+            if (it != index_of.end()) {
+                owners(e) = it->second;
+                indices(e) = first.element;
+            }
+        }
+    }
+    py::dict result;
+    result["components"] = component_list;
+    result["unique_vertex"] = unique_vertex;
+    result["element_component"] = element_component;
+    result["element_index"] = element_index;
+    return result;
+}
 } // namespace python
 } // namespace quarn

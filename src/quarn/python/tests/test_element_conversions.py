@@ -28,8 +28,34 @@ def test_region_facets_cut_the_solid_into_blocks():
     brep = conversion.convert_solid_elements_into_brep(solid, [], [], facets)
     # The corner tetrahedra touch each other through the central one only.
     assert brep.nb_blocks() == 5
+    # With mappings: each tetrahedron is the first polyhedron of its own
+    # block, and every point has its unique vertex.
+    brep, mapping = conversion.convert_solid_elements_into_brep_with_mappings(
+        solid, [], [], facets)
+    assert mapping["components"] == [block.id for block in brep.blocks()]
+    assert sorted(mapping["element_component"]) == list(range(5))
+    assert list(mapping["element_index"]) == [0] * 5
+    central = brep.blocks()[mapping["element_component"][CENTRAL]]
+    assert central.mesh().nb_polyhedra() == 1
+    assert sorted(mapping["unique_vertex"]) == list(range(len(points)))
     with pytest.raises(quarn.QuarnError, match="Attribute not found"):
         conversion.surface_facets_from_attribute(solid, "no such name")
+
+
+def test_surface_elements_mappings_give_each_polygon_its_surface():
+    # Two unit squares side by side; the middle edge 1-4 is a line.
+    mesh = quarn.surface(*grid_arrays(2, 1))
+    mesh.enable_edges()
+    middle = mesh.edge_from_vertices(1, 4)
+    section, mapping = \
+        conversion.convert_surface_elements_into_section_with_mappings(
+            mesh, [1, 4], [middle])
+    assert section.nb_surfaces() == 2
+    assert mapping["components"] == [s.id for s in section.surfaces()]
+    # Triangles 0 and 2 lie in the left square, 1 and 3 in the right one.
+    component = mapping["element_component"]
+    assert component[0] == component[2] != component[1] == component[3]
+    assert sorted(mapping["unique_vertex"]) == list(range(6))
 
 
 def test_region_attribute_gives_one_surface_per_region():
