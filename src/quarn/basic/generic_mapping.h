@@ -123,23 +123,7 @@ public:
     // Records that output `out` is gone: removes it with its links, and
     // the inputs it leaves without output are recorded deleted
     // (map_to_nothing). Linear in the inputs of `out`.
-    void delete_out(const To& out) {
-        const auto key = out_codec_.find(out);
-        if (!key) {
-            return;
-        }
-        const auto it = out2in_.find(*key);
-        if (it == out2in_.end()) {
-            return;
-        }
-        for (const auto& in : it->second) {
-            const auto entry = in2out_.find(in);
-            if (entry != in2out_.end()) {
-                remove_value(entry->second, *key);
-            }
-        }
-        out2in_.erase(it);
-    }
+    void delete_out(const To& out) { remove_output(out, true); }
 
     // Tells whether `in` has an entry without output (map_to_nothing).
     bool is_deleted(const From& in) const {
@@ -206,20 +190,7 @@ public:
 
     // Removes `out` with all its links, and the inputs left without
     // outputs.
-    void erase_out(const To& out) {
-        const auto key = out_codec_.find(out);
-        if (!key) {
-            return;
-        }
-        const auto it = out2in_.find(*key);
-        if (it == out2in_.end()) {
-            return;
-        }
-        for (const auto& in : it->second) {
-            detach(in2out_, in, *key);
-        }
-        out2in_.erase(it);
-    }
+    void erase_out(const To& out) { remove_output(out, false); }
 
     // Returns the inputs with their outputs, in insertion order: a range
     // of (input, OutputList) pairs.
@@ -290,6 +261,30 @@ private:
             throw std::out_of_range("absl::linked_hash_map::at");
         }
         return *key;
+    }
+
+    // Removes `out` with its links; the inputs it leaves without output
+    // lose their entry, or keep it empty (deleted) when `say_deleted`.
+    void remove_output(const To& out, bool say_deleted) {
+        const auto key = out_codec_.find(out);
+        if (!key) {
+            return;
+        }
+        const auto it = out2in_.find(*key);
+        if (it == out2in_.end()) {
+            return;
+        }
+        for (const auto& in : it->second) {
+            if (!say_deleted) {
+                detach(in2out_, in, *key);
+                continue;
+            }
+            const auto entry = in2out_.find(in);
+            if (entry != in2out_.end()) {
+                remove_value(entry->second, *key);
+            }
+        }
+        out2in_.erase(it);
     }
 
     void link(const StoredFrom& in, const StoredTo& out) {

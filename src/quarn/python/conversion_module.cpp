@@ -251,7 +251,9 @@ PYBIND11_MODULE(quarn_conversion_py_model, module) {
         "int64 arrays 'vertex_component', 'vertex_index', 'unique_vertex' "
         "per input vertex and 'element_component', 'element_index' per "
         "input point, edge or polygon: the index in 'components' and the "
-        "index in that component's mesh, -1 where the element was deleted.";
+        "index in that component's mesh, -1 where the element was deleted; "
+        "where the record gives several outputs (a split or copied "
+        "element), the first.";
     module.def(
         "convert_meshes_into_section_with_mappings",
         [](PointSetsOf<2> point_sets, CurvesOf<2> curves,
