@@ -35,22 +35,40 @@ ComponentType type_of(ComponentKind kind) {
     return Surface<Model::dim>::component_type_static();
 }
 
-template <typename Model>
-std::vector<uuid> component_ids(const Model& model, ComponentKind kind) {
-    std::vector<uuid> ids;
-    const auto collect = [&ids](const auto& range) {
+// The components of one kind in model order: their uuids, and the
+// position of each uuid.
+struct NumberedComponents {
+    template <typename Range>
+    explicit NumberedComponents(const Range& range) {
         for (const auto& component : range) {
+            index_of.emplace(component.id(),
+                             static_cast<std::int64_t>(ids.size()));
             ids.push_back(component.id());
         }
-    };
-    if (kind == ComponentKind::corner) {
-        collect(model.corners());
-    } else if (kind == ComponentKind::line) {
-        collect(model.lines());
-    } else {
-        collect(model.surfaces());
     }
-    return ids;
+
+    // The uuids as a Python list of str.
+    pybind11::list id_list() const {
+        pybind11::list list;
+        for (const auto& id : ids) {
+            list.append(id.string());
+        }
+        return list;
+    }
+
+    std::vector<uuid> ids;
+    absl::flat_hash_map<uuid, std::int64_t> index_of;
+};
+
+template <typename Model>
+NumberedComponents numbered_components(const Model& model, ComponentKind kind) {
+    if (kind == ComponentKind::corner) {
+        return NumberedComponents{model.corners()};
+    }
+    if (kind == ComponentKind::line) {
+        return NumberedComponents{model.lines()};
+    }
+    return NumberedComponents{model.surfaces()};
 }
 
 // The vertex or element parts of a record for one component kind.
@@ -110,11 +128,9 @@ pybind11::dict mesh_mapping_arrays(const Model& model, const Mappings& mappings,
                                    const uuid& mesh, ComponentKind kind,
                                    index_t nb_vertices, index_t nb_elements) {
     namespace py = pybind11;
-    const auto ids = detail::component_ids(model, kind);
-    absl::flat_hash_map<uuid, std::int64_t> index_of;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        index_of.emplace(ids[i], static_cast<std::int64_t>(i));
-    }
+    const auto numbered = detail::numbered_components(model, kind);
+    const auto& ids = numbered.ids;
+    const auto& index_of = numbered.index_of;
     const auto type = detail::type_of<Model>(kind);
     const auto& vertices = detail::part_of(mappings.mesh_vertices, kind);
     const auto& elements = detail::part_of(mappings.mesh_elements, kind);
@@ -153,14 +169,10 @@ pybind11::dict mesh_mapping_arrays(const Model& model, const Mappings& mappings,
             indices(e) = index;
         }
     }
-    py::list component_list;
-    for (const auto& id : ids) {
-        component_list.append(id.string());
-    }
     py::dict result;
     result["mesh"] = mesh.string();
     result["kind"] = type.get();
-    result["components"] = component_list;
+    result["components"] = numbered.id_list();
     result["vertex_component"] = vertex_component;
     result["vertex_index"] = vertex_index;
     result["unique_vertex"] = unique_vertex;
@@ -183,13 +195,8 @@ elements_mapping_arrays(const GenericMapping<index_t>& unique_vertices,
                         const GenericMapping<index_t, MeshElement>& elements,
                         index_t nb_elements, const ComponentRange& components) {
     namespace py = pybind11;
-    absl::flat_hash_map<uuid, std::int64_t> index_of;
-    py::list component_list;
-    for (const auto& component : components) {
-        index_of.emplace(component.id(),
-                         static_cast<std::int64_t>(index_of.size()));
-        component_list.append(component.id().string());
-    }
+    const detail::NumberedComponents numbered{components};
+    const auto& index_of = numbered.index_of;
     py::array_t<std::int64_t> unique_vertex(nb_vertices);
     {
         auto uniques = unique_vertex.mutable_unchecked<1>();
@@ -227,7 +234,7 @@ elements_mapping_arrays(const GenericMapping<index_t>& unique_vertices,
         }
     }
     py::dict result;
-    result["components"] = component_list;
+    result["components"] = numbered.id_list();
     result["unique_vertex"] = unique_vertex;
     result["element_component"] = element_component;
     result["element_index"] = element_index;

@@ -76,17 +76,16 @@ ComponentSnapshot<dim> snapshot_component(const Component& component,
     return snapshot;
 }
 
-template <typename Model, typename Range, typename Count, typename Vertices>
-void snapshot_range(const Model& /*model*/, const Range& range, Count count,
-                    Vertices vertices,
-                    LinkedHashMap<uuid, ComponentSnapshot<Model::dim>>& out) {
+template <index_t dim, typename Range, typename Count, typename Vertices>
+void snapshot_range(const Range& range, Count count, Vertices vertices,
+                    LinkedHashMap<uuid, ComponentSnapshot<dim>>& out) {
     for (const auto& component : range) {
         const auto& mesh = component.mesh();
         out.emplace(component.id(),
-                    snapshot_component<Model::dim>(
-                        component, count(mesh), [&mesh, &vertices](index_t e) {
-                            return vertices(mesh, e);
-                        }));
+                    snapshot_component<dim>(component, count(mesh),
+                                            [&mesh, &vertices](index_t e) {
+                                                return vertices(mesh, e);
+                                            }));
     }
 }
 
@@ -293,20 +292,18 @@ ModelSnapshot<Model> snapshot_model(const Model& model) {
     using namespace internal_contract;
     ModelSnapshot<Model> snapshot;
     snapshot_range(
-        model, model.corners(),
-        [](const auto& mesh) { return mesh.nb_vertices(); },
+        model.corners(), [](const auto& mesh) { return mesh.nb_vertices(); },
         [](const auto&, index_t e) { return std::vector<index_t>{e}; },
         snapshot.components[ComponentType{"Corner"}]);
     snapshot_range(
-        model, model.lines(), [](const auto& mesh) { return mesh.nb_edges(); },
+        model.lines(), [](const auto& mesh) { return mesh.nb_edges(); },
         [](const auto& mesh, index_t e) {
             const auto& ends = mesh.edge_vertices(e);
             return std::vector<index_t>{ends[0], ends[1]};
         },
         snapshot.components[ComponentType{"Line"}]);
     snapshot_range(
-        model, model.surfaces(),
-        [](const auto& mesh) { return mesh.nb_polygons(); },
+        model.surfaces(), [](const auto& mesh) { return mesh.nb_polygons(); },
         [](const auto& mesh, index_t e) {
             const auto vertices = mesh.polygon_vertices(e);
             return std::vector<index_t>(vertices.begin(), vertices.end());
@@ -314,7 +311,7 @@ ModelSnapshot<Model> snapshot_model(const Model& model) {
         snapshot.components[ComponentType{"Surface"}]);
     if constexpr (Model::dim == 3) {
         snapshot_range(
-            model, model.blocks(),
+            model.blocks(),
             [](const auto& mesh) { return mesh.nb_polyhedra(); },
             [](const auto& mesh, index_t e) {
                 const auto vertices = mesh.polyhedron_vertices(e);

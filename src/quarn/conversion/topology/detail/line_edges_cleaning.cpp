@@ -84,7 +84,7 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
                     Logger::log_debug(
                         "[ModelBuilderFromUniqueVertices::clean_line_edges] "
                         "Line ",
-                        id.string(), " edge ", edge,
+                        id, " edge ", edge,
                         " joins a unique vertex to itself: deleted");
                     record_replacement<MeshElement>(edges, {id, edge}, {},
                                                     is_initial);
@@ -93,8 +93,7 @@ void clean_line_edges(const Model& model, ModelBuilder<Model>& builder,
                 ++nb_duplicated;
                 Logger::log_debug(
                     "[ModelBuilderFromUniqueVertices::clean_line_edges] Line ",
-                    id.string(), " edge ", edge, " duplicates edge ", kept,
-                    ": deleted");
+                    id, " edge ", edge, " duplicates edge ", kept, ": deleted");
                 const MeshElement kept_element{id, kept};
                 keep_identity(edges, kept_element, is_initial);
                 record_replacement<MeshElement>(edges, {id, edge},

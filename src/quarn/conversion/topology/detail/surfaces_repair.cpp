@@ -154,7 +154,7 @@ private:
                 Logger::log_debug(
                     "[ModelBuilderFromUniqueVertices::repair_surfaces] "
                     "Surface ",
-                    id_.string(), " polygon ", polygon,
+                    id_, " polygon ", polygon,
                     " repeats a unique vertex: replaced by polygon ",
                     replacement.front().element);
             } else {
@@ -162,7 +162,7 @@ private:
                 Logger::log_debug(
                     "[ModelBuilderFromUniqueVertices::repair_surfaces] "
                     "Surface ",
-                    id_.string(), " polygon ", polygon,
+                    id_, " polygon ", polygon,
                     " has fewer than three distinct unique vertices: "
                     "deleted");
             }
@@ -197,8 +197,8 @@ private:
         for (const auto& [polygon, first] : duplicates) {
             Logger::log_debug(
                 "[ModelBuilderFromUniqueVertices::repair_surfaces] Surface ",
-                id_.string(), " polygon ", polygon, " duplicates polygon ",
-                first, ": deleted");
+                id_, " polygon ", polygon, " duplicates polygon ", first,
+                ": deleted");
             to_delete[polygon] = true;
             const MeshElement kept{id_, first};
             keep_identity(polygons(), kept, is_initial_);
